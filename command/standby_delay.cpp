@@ -1,0 +1,121 @@
+#include "command/standby_delay.h"
+
+#include "platform/bios_data.h"
+#include "runtime/console/console.h"
+#include "runtime/frame/run_time_error.h"
+#include "runtime/numbers/argument_number.h"
+
+const uint8_t* command_tail_location;
+
+namespace {
+
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t NUL = 0x00;
+constexpr uint8_t BLANK = 0x20;
+constexpr uint8_t COMMA = 0x2C;
+
+constexpr int16_t BOX_WIDTH = 68;
+constexpr int16_t DOUBLE_VERTICAL = 186;
+constexpr int16_t DOUBLE_TOP_RIGHT = 187;
+constexpr int16_t DOUBLE_BOTTOM_RIGHT = 188;
+constexpr int16_t DOUBLE_BOTTOM_LEFT = 200;
+constexpr int16_t DOUBLE_TOP_LEFT = 201;
+constexpr int16_t DOUBLE_HORIZONTAL = 205;
+
+// Each exactly 68 characters wide.
+constexpr const char* HELP_LINES[] = {
+    "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
+    "Free software by the LAPDOZER developers; it comes with no warranty.",
+    "                                                                    ",
+    "Usage: LAPDOZER               ... returns current delay time.       ",
+    "       LAPDOZER hours,minutes ... reset delay time.                 ",
+    "       LAPDOZER h             ... this help screen.                 ",
+};
+
+StringValue arguments[MAX_ARGUMENTS];
+int16_t argument_count;
+int16_t hours;
+int16_t minutes;
+
+uint8_t upper_case(uint8_t byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
+}
+
+void print_border(int16_t left, int16_t right) {
+    print_text(char_string(left));
+    print_text(repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
+    print_text_line(char_string(right));
+}
+
+[[noreturn]] void print_help_screen() {
+    print_text_line({});
+    print_border(DOUBLE_TOP_LEFT, DOUBLE_TOP_RIGHT);
+    for (const char* line : HELP_LINES) {
+        print_text(char_string(DOUBLE_VERTICAL));
+        print_text({reinterpret_cast<const uint8_t*>(line), static_cast<uint16_t>(BOX_WIDTH)});
+        print_text_line(char_string(DOUBLE_VERTICAL));
+    }
+    print_border(DOUBLE_BOTTOM_LEFT, DOUBLE_BOTTOM_RIGHT);
+    end_program();
+}
+
+// Prints the delay that the BIOS bytes hold now.
+[[noreturn]] void print_delay(StringValue opening) {
+    print_text(opening);
+    print_integer(platform::read_bios_data_byte(STANDBY_HOURS_OFFSET));
+    print_text(literal("hour(s),"));
+    print_integer(platform::read_bios_data_byte(STANDBY_MINUTES_OFFSET));
+    print_text_line(literal("minute(s)."));
+    end_program();
+}
+
+}  // namespace
+
+void clear_command_state() {
+    for (StringValue& argument : arguments) argument = {};
+    argument_count = 0;
+    hours = 0;
+    minutes = 0;
+}
+
+void split_arguments(int16_t& count, StringValue* list, int16_t most) {
+    count = 0;
+    bool in_argument = false;
+    const uint8_t* tail = command_tail_location;
+    while (*tail == BLANK) ++tail;
+    for (; *tail != CR && *tail != NUL; ++tail) {
+        uint8_t byte = upper_case(*tail);
+        if (byte == COMMA) {
+            in_argument = false;
+            continue;
+        }
+        if (!in_argument) {
+            if (count == most) return;
+            ++count;
+            in_argument = true;
+        }
+        append_byte(list[count - 1], byte);
+    }
+}
+
+void run_command() {
+    split_arguments(argument_count, arguments, MAX_ARGUMENTS);
+    StringValue first = arguments[0];
+    if (first.length == 1 && upper_case(first[0]) == 'H') print_help_screen();
+
+    hours = argument_number(arguments[0]);
+    minutes = argument_number(arguments[1]);
+    if (hours > 24) {
+        print_text_line(literal("Hours must be 24 or less!"));
+        end_program();
+    }
+    if (minutes > 59) {
+        print_text_line(literal("Minutes must be 59 or less!"));
+        end_program();
+    }
+    if (hours == 0 && minutes == 0) print_delay(literal("Delay time until standby, set at"));
+
+    platform::write_bios_data_byte(STANDBY_HOURS_OFFSET, static_cast<uint8_t>(hours & 0xFF));
+    platform::write_bios_data_byte(STANDBY_MINUTES_OFFSET, static_cast<uint8_t>(minutes & 0xFF));
+    print_delay(literal("Delay time until standby, reset to"));
+}

@@ -1,0 +1,146 @@
+// The DOS services on a POSIX host.
+#include "platform/dos_services.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+
+namespace {
+
+uint8_t* tail;
+uint8_t* environment;
+char** environment_strings_given;
+platform::CriticalErrorHandler critical_handler;
+
+// Standard output leaves in blocks; the bytes keep their order.
+uint8_t output_buffer[4096];
+size_t output_used;
+bool output_closed;
+
+[[noreturn]] void fail_output(int error) {
+    const char* reason = strerror(error);
+    host::write_all(2, "lapdozer: write error: ", 23);
+    host::write_all(2, reason, strlen(reason));
+    host::write_all(2, "\n", 1);
+    _exit(1);
+}
+
+// The arguments joined by single blanks and ended by CR, as DOS hands over
+// the text typed after the program name.
+uint8_t* join_arguments(char* const* arguments) {
+    size_t size = 1;
+    for (char* const* argument = arguments; *argument != nullptr; ++argument)
+        size += strlen(*argument) + 1;
+    auto* block = static_cast<uint8_t*>(host::allocate(size));
+    uint8_t* at = block;
+    for (char* const* argument = arguments; *argument != nullptr; ++argument) {
+        if (argument != arguments) *at++ = ' ';
+        size_t length = strlen(*argument);
+        memcpy(at, *argument, length);
+        at += length;
+    }
+    *at = 0x0D;
+    return block;
+}
+
+// The environment as a DOS environment block: NUL-ended entries, then an
+// empty entry.
+uint8_t* join_environment(char* const* strings) {
+    size_t size = 1;
+    for (char* const* entry = strings; *entry != nullptr; ++entry) size += strlen(*entry) + 1;
+    auto* block = static_cast<uint8_t*>(host::allocate(size));
+    uint8_t* at = block;
+    for (char* const* entry = strings; *entry != nullptr; ++entry) {
+        size_t length = strlen(*entry) + 1;
+        memcpy(at, *entry, length);
+        at += length;
+    }
+    *at = 0;
+    return block;
+}
+
+}  // namespace
+
+namespace host {
+
+void start(char** arguments, char** environment_strings) {
+    // A closed standard output must fail as such, not hand its number to the
+    // state file.
+    output_closed = fcntl(1, F_GETFD) == -1;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        if (fcntl(descriptor, F_GETFD) == -1) open("/dev/null", O_RDWR);
+    signal_setup();
+    tail = join_arguments(arguments[0] != nullptr ? arguments + 1 : arguments);
+    environment_strings_given = environment_strings;
+}
+
+void flush_output() {
+    size_t done = 0;
+    if (output_closed && output_used != 0) fail_output(EBADF);
+    while (done < output_used) {
+        ssize_t written = write(1, output_buffer + done, output_used - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail_output(errno);
+        }
+        done += static_cast<size_t>(written);
+    }
+    output_used = 0;
+}
+
+}  // namespace host
+
+namespace platform {
+
+SystemVersion get_system_version() { return {5, 0}; }
+
+const uint8_t* command_tail() { return tail; }
+
+const uint8_t* environment_block() {
+    if (environment == nullptr && environment_strings_given != nullptr)
+        environment = join_environment(environment_strings_given);
+    return environment;
+}
+
+uint16_t device_information(uint8_t handle) {
+    return isatty(handle) ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
+}
+
+void write_standard_output(const uint8_t* bytes, uint16_t count) {
+    for (uint16_t index = 0; index < count; ++index) {
+        if (output_used == sizeof output_buffer) host::flush_output();
+        output_buffer[output_used++] = bytes[index];
+    }
+}
+
+void direct_console_output(uint8_t byte) { write_standard_output(&byte, 1); }
+
+uint8_t flush_and_read_key() {
+    host::flush_output();
+    uint8_t key = 0;
+    if (read(0, &key, 1) != 1) key = 0;
+    return key;
+}
+
+void set_critical_error_handler(CriticalErrorHandler handler) { critical_handler = handler; }
+
+void terminate_program(uint8_t return_code) {
+    host::flush_output();
+    host::release_state();
+    _exit(return_code);
+}
+
+}  // namespace platform
+
+namespace host {
+
+void device_failure(uint8_t critical_code) {
+    platform::CriticalError error{critical_code, true, 0};
+    if (critical_handler != nullptr) critical_handler(error);
+    _exit(1);
+}
+
+}  // namespace host

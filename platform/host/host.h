@@ -1,0 +1,31 @@
+// What the host implementation of the platform shares between its files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// Called once from main, before the run time starts.
+void start(char** arguments, char** environment);
+
+// Sends what standard output holds; a failing output ends the run with
+// status 1 and a line on standard error.
+void flush_output();
+
+// Writes all bytes to a descriptor, giving up quietly on failure.
+void write_all(int descriptor, const char* bytes, size_t count);
+
+// Memory of the host layer itself; the run ends when there is none.
+void* allocate(size_t size);
+
+void signal_setup();
+
+// Lets go of the state file before the process ends.
+void release_state();
+
+// A device of the host failed: hands a critical-error code to the handler
+// that the run time installed.
+[[noreturn]] void device_failure(uint8_t critical_code);
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#include "runtime/frame/string_area.h"
+
+#include "platform/facts.h"
+#include "runtime/frame/run_time_error.h"
+
+namespace {
+
+uint8_t area[STRING_AREA_SIZE];
+uint16_t used;
+
+uint8_t* top() { return area + used; }
+
+// Reserves count more bytes at the top of the area.
+uint8_t* reserve(uint16_t count) {
+    if (count > STRING_AREA_SIZE - used) raise_error(ERROR_OUT_OF_STRING_SPACE);
+    uint8_t* start = top();
+    used = static_cast<uint16_t>(used + count);
+    return start;
+}
+
+}  // namespace
+
+bool equal_strings(StringValue left, StringValue right) {
+    if (left.length != right.length) return false;
+    for (uint16_t index = 0; index < left.length; ++index)
+        if (left[index] != right[index]) return false;
+    return true;
+}
+
+void prepare_string_area() { used = 0; }
+
+StringValue make_string(uint16_t count, uint8_t byte) {
+    uint8_t* bytes = reserve(count);
+    for (uint16_t index = 0; index < count; ++index) bytes[index] = byte;
+    return {bytes, count};
+}
+
+void append_byte(StringValue& string, uint8_t byte) {
+    if (string.length == 0xFFFF) raise_error(ERROR_OUT_OF_STRING_SPACE);
+    if (string.length == 0 || string.bytes + string.length != top()) {
+        uint8_t* moved = reserve(string.length);
+        for (uint16_t index = 0; index < string.length; ++index) moved[index] = string[index];
+        string.bytes = moved;
+    }
+    *reserve(1) = byte;
+    ++string.length;
+}

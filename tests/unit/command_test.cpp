@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "command/standby_delay.h"
+#include "tests/unit/run_double.h"
+
+namespace {
+
+const std::string SET_AT_3_45 = "Delay time until standby, set at 3 hour(s), 45 minute(s).\r\n";
+
+std::string reset_to(int hours, int minutes) {
+    return "Delay time until standby, reset to " + std::to_string(hours) + " hour(s), " +
+           std::to_string(minutes) + " minute(s).\r\n";
+}
+
+struct Case {
+    const char* tail;
+    std::string output;
+    int hours;  // the BIOS bytes afterwards; the run starts with 3 and 45
+    int minutes;
+};
+
+void PrintTo(const Case& tested, std::ostream* out) { *out << '"' << tested.tail << '"'; }
+
+class CommandTail : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandTail, PrintsAndStores) {
+    const Case& expected = GetParam();
+    ProgramRun run = run_with_tail(expected.tail, 3, 45);
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(run.hours, expected.hours);
+    EXPECT_EQ(run.minutes, expected.minutes);
+    EXPECT_EQ(platform_double::state.return_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, CommandTail,
+    testing::Values(Case{"", SET_AT_3_45, 3, 45}, Case{"    ", SET_AT_3_45, 3, 45},
+                    Case{"0,0", SET_AT_3_45, 3, 45}, Case{"0", SET_AT_3_45, 3, 45},
+                    Case{",,", SET_AT_3_45, 3, 45}, Case{"h ", SET_AT_3_45, 3, 45},
+                    Case{"hh", SET_AT_3_45, 3, 45}, Case{"2", reset_to(2, 0), 2, 0},
+                    Case{",30", "Hours must be 24 or less!\r\n", 3, 45},
+                    Case{"1,,30", reset_to(1, 30), 1, 30}, Case{"1,30,5", reset_to(1, 30), 1, 30},
+                    Case{"24,59", reset_to(24, 59), 24, 59},
+                    Case{"25,0", "Hours must be 24 or less!\r\n", 3, 45},
+                    Case{"24,60", "Minutes must be 59 or less!\r\n", 3, 45},
+                    Case{"30,70", "Hours must be 24 or less!\r\n", 3, 45},
+                    Case{"-1,0", reset_to(255, 0), 255, 0}, Case{"1, 30", reset_to(1, 30), 1, 30},
+                    Case{"  1,30", reset_to(1, 30), 1, 30}));
+
+TEST(Command, WritesHoursBeforeMinutesThenReadsBoth) {
+    run_with_tail("1,30");
+    EXPECT_EQ(platform_double::state.log,
+              (std::vector<std::string>{"write 201 1", "write 200 30", "read 201", "read 200",
+                                        "terminate"}));
+}
+
+TEST(Command, ReportReadsOnlyTheTwoBytes) {
+    run_with_tail("");
+    EXPECT_EQ(platform_double::state.log,
+              (std::vector<std::string>{"read 201", "read 200", "terminate"}));
+}
+
+TEST(Command, TailEndsAtCrOrNul) {
+    EXPECT_EQ(run_with_tail(std::string("1,30\r2,0"), 3, 45).output, reset_to(1, 30));
+    EXPECT_EQ(run_with_tail(std::string("1,2\0" "0,0", 7), 3, 45).output, reset_to(1, 2));
+}
+
+std::string help_screen() {
+    std::string box;
+    auto line = [&](char left, const std::string& middle, char right) {
+        box += left + middle + right + "\r\n";
+    };
+    box = "\r\n";
+    line('\xC9', std::string(68, '\xCD'), '\xBB');
+    line('\xBA', "Tandy 1400LT utility to set delay time until standby. Version 1.0   ", '\xBA');
+    line('\xBA', "Free software by the LAPDOZER developers; it comes with no warranty.", '\xBA');
+    line('\xBA', std::string(68, ' '), '\xBA');
+    line('\xBA', "Usage: LAPDOZER               ... returns current delay time.       ", '\xBA');
+    line('\xBA', "       LAPDOZER hours,minutes ... reset delay time.                 ", '\xBA');
+    line('\xBA', "       LAPDOZER h             ... this help screen.                 ", '\xBA');
+    line('\xC8', std::string(68, '\xCD'), '\xBC');
+    return box;
+}
+
+TEST(Command, HelpScreen) {
+    for (const char* tail : {"h", "H", "h,5", "   h"}) {
+        ProgramRun run = run_with_tail(tail, 3, 45);
+        EXPECT_EQ(run.output, help_screen()) << tail;
+        EXPECT_EQ(run.hours, 3);
+    }
+}
+
+TEST(Command, SplitsOnlyAtCommas) {
+    int16_t count = 0;
+    StringValue arguments[3]{};
+    platform_double::reset();
+    const uint8_t tail[] = "  a b,,\tc,d,e\r";
+    command_tail_location = tail;
+    prepare_string_area();
+    split_arguments(count, arguments, 3);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(arguments[0].bytes), arguments[0].length), "A B");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(arguments[1].bytes), arguments[1].length), "\tC");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(arguments[2].bytes), arguments[2].length), "D");
+}
+
+}  // namespace
