@@ -49,6 +49,9 @@ void handle_terminal_signals();
 // signal comes while they are changed. Safe in a signal handler.
 void restore_terminal_modes();
 
+// A cell of the display as the screen last wrote it: character, attribute.
+uint16_t display_cell(int row, int column);
+
 // Direct console output is about to send a byte: the display puts the
 // terminal's cursor where the BIOS cursor is, as the system's own output
 // would find it.

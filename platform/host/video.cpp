@@ -193,16 +193,11 @@ void draw_cell(int row, int column) {
     else
         move_relative(row, column);
     emit_glyph(display.characters[row * display.columns + column]);
-    if (++terminal.column >= terminal.columns) {
-        // The terminal's own margin handling differs from one to the next.
-        terminal.cursor_known = false;
-        if (!terminal.addressed) {
-            emit(terminal.capability.carriage_return != nullptr ? terminal.capability.carriage_return : "\r");
-            terminal.column = 0;
-            if (terminal.capability.auto_right_margin && !terminal.capability.eat_newline_glitch)
-                ++terminal.row;
-        }
-    }
+    // After the last column the terminal's own margin handling decides
+    // where its cursor is: an address puts it right again. Drawn relative,
+    // the next row is reached with a line feed all the same, which at worst
+    // leaves a blank line on a terminal that wrapped at once.
+    if (++terminal.column >= terminal.columns) terminal.cursor_known = false;
 }
 
 void set_region(bool window) {
@@ -416,6 +411,11 @@ void before_direct_output(uint8_t byte) {
     if (byte == 0x0A) ++terminal.row;
     if (byte == 0x0D) terminal.column = 0;
     if (byte >= BLANK) ++terminal.column;
+}
+
+uint16_t display_cell(int row, int column) {
+    int cell = row * display.columns + column;
+    return static_cast<uint16_t>(display.characters[cell] | display.attributes[cell] << 8);
 }
 
 void output_flushed() {
