@@ -6,7 +6,7 @@
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/argument_number.h"
 
-const uint8_t* command_tail_location;
+constinit const uint8_t* command_tail_location = nullptr;
 
 namespace {
 
