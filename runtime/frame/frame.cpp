@@ -13,7 +13,7 @@
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
 
-constinit FrameState frame_state;
+constinit FrameState frame_state{};
 
 namespace {
 
