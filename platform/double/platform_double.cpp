@@ -21,6 +21,13 @@ void run_program() {
     state.ended = true;
 }
 
+bool run_step(const std::function<void()>& step) {
+    state.ended = false;
+    if (setjmp(program_end) == 0) step();
+    else state.ended = true;
+    return state.ended;
+}
+
 [[noreturn]] void end(uint8_t return_code) {
     state.return_code = return_code;
     std::longjmp(program_end, 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ void reset();
 
 // Runs the program on the double until it ends, and gives its output.
 void run_program();
+
+// Runs one step of the program, such as a single call of a run-time service,
+// as if it were the whole run: a step that ends the program, with a run-time
+// error say, comes back here. True when the step ended the program; the
+// output and the return code are in the state as for a whole run.
+bool run_step(const std::function<void()>& step);
 
 inline constexpr uint16_t CONSOLE =
     platform::DEVICE_CHARACTER | platform::DEVICE_CONSOLE_INPUT | platform::DEVICE_CONSOLE_OUTPUT;
