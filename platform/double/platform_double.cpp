@@ -19,13 +19,14 @@ std::jmp_buf program_end;
 
 void reset() { state = State{}; }
 
-void run_until_end(void (*body)()) {
+bool run_step(const std::function<void()>& step) {
     state.ended = false;
-    if (setjmp(program_end) == 0) body();
-    state.ended = true;
+    if (setjmp(program_end) == 0) step();
+    else state.ended = true;
+    return state.ended;
 }
 
-void run_program() { run_until_end(start_program); }
+void run_program() { run_step(start_program); }
 
 std::string hex(unsigned value, int digits) {
     char text[8];

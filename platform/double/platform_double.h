@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,11 @@ void reset();
 // Runs the program on the double until it ends.
 void run_program();
 
-// Runs a piece of the program until it ends the program.
-void run_until_end(void (*body)());
+// Runs one step of the program, such as a single call of a run-time service,
+// as if it were the whole run: a step that ends the program, with a run-time
+// error say, comes back here. True when the step ended the program; the
+// output and the return code are in the state as for a whole run.
+bool run_step(const std::function<void()>& step);
 
 // Enters a handler the way the processor or the system would, through the
 // vector the run time installed.
