@@ -1,0 +1,39 @@
+// Runs the built program as a separate process, with its standard output
+// sent to a real file, pipe or device.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status = -1;      // exit status, or -1 when a signal ended the run
+    std::string output;   // what reached the file or pipe
+    std::string errors;   // standard error
+};
+
+enum class OutputTo { file, pipe, closed_pipe, closed, dev_full, dev_null };
+
+struct Invocation {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;  // the whole environment
+    OutputTo output_to = OutputTo::file;
+    bool unprivileged = false;  // run as nobody when the tests run as root
+};
+
+Outcome run_program(const Invocation& invocation);
+
+// A fresh folder below the system's temporary folder, removed with the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::string& path() const { return path_; }
+    std::string state_file() const { return path_ + "/state/lapdozer/bios-data-area"; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
