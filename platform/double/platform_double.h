@@ -12,6 +12,36 @@
 
 namespace platform_double {
 
+inline constexpr int VIDEO_ROWS = 50;
+inline constexpr int VIDEO_COLUMNS = 80;
+
+// The display: what the BIOS answers, the cursor, and the video memory as
+// cells of character and attribute. Rows and columns from 0, as the BIOS has
+// them.
+struct Video {
+    uint8_t mode = 3;
+    uint8_t columns = 80;
+    uint8_t page = 0;
+    bool ega = true;
+    bool vga = true;
+    uint8_t font_rows = 25;
+    bool hercules = false;
+    uint8_t hercules_dh = 0;
+    uint8_t cursor_row = 0;
+    uint8_t cursor_column = 0;
+    uint16_t cursor_shape = 0x0607;
+    uint16_t segment = 0;
+    bool wait_for_retrace = false;
+    uint8_t characters[VIDEO_ROWS * VIDEO_COLUMNS];
+    uint8_t attributes[VIDEO_ROWS * VIDEO_COLUMNS];
+    std::vector<std::string> log;  // mode, page, scroll, clear, palette, shape, hercules
+    int block_writes = 0;
+
+    Video();
+    // The characters of one row, 1 being the top, over the mode's columns.
+    std::string row(int row) const;
+};
+
 struct State {
     platform::SystemVersion version{5, 0};
     std::string command_tail = "\r";  // ended by CR, as DOS hands it over
@@ -34,6 +64,7 @@ struct State {
     platform::CriticalError bios_data_failure{};
     // The code address every error reports, when set.
     std::optional<platform::CodeAddress> location;
+    Video video;
     bool ended = false;
     uint8_t return_code = 0xFF;
 };
