@@ -1,0 +1,100 @@
+// The DOS and BIOS calls of the DOS build, one small wrapper each. Nothing
+// else in the program executes an INT instruction or reaches outside its own
+// segment.
+//
+// The compiler's 16-bit code uses 32-bit registers and assumes that CS, DS,
+// ES and SS all hold the program's segment, so every wrapper that loads a
+// segment register puts it back before the compiler sees it again.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// The low 16 bits of a pointer into the program's own segment.
+inline uint16_t near_offset(const void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// The program's segment: that of its program segment prefix, since a .COM
+// program lies in one segment with it.
+inline uint16_t program_segment() {
+    uint16_t segment;
+    asm("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("pushw %%es\n\tmovw %1, %%es\n\tmovb %%es:(%%bx), %0\n\tpopw %%es"
+                 : "=q"(value)
+                 : "r"(segment), "b"(offset));
+    return value;
+}
+
+inline uint16_t far_read_word(uint16_t segment, uint16_t offset) {
+    uint16_t value;
+    asm volatile("pushw %%es\n\tmovw %1, %%es\n\tmovw %%es:(%%bx), %0\n\tpopw %%es"
+                 : "=r"(value)
+                 : "r"(segment), "b"(offset));
+    return value;
+}
+
+inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("pushw %%es\n\tmovw %0, %%es\n\tmovb %2, %%es:(%%bx)\n\tpopw %%es"
+                 :
+                 : "r"(segment), "b"(offset), "q"(value));
+}
+
+// Function 30h: AL the major version, AH the minor; BX and CX the OEM and
+// serial numbers.
+inline uint16_t get_version() {
+    uint16_t version;
+    asm volatile("int $0x21" : "=a"(version) : "a"(uint16_t{0x3000}) : "bx", "cx");
+    return version;
+}
+
+// Function 44h subfunction 00h; the carry flag is set for a handle that is
+// not open.
+inline bool get_device_information(uint16_t handle, uint16_t& information) {
+    bool failed;
+    uint16_t ax = 0x4400;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(information), "=@ccc"(failed) : "b"(handle));
+    return !failed;
+}
+
+// Function 40h.
+inline void write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+    uint16_t ax = 0x4000;
+    asm volatile("int $0x21"
+                 : "+a"(ax)
+                 : "b"(handle), "c"(count), "d"(near_offset(bytes))
+                 : "memory", "cc");
+}
+
+// Function 06h with a byte in DL; DL = 0FFh would ask for input instead.
+inline void direct_console_output(uint8_t byte) {
+    uint16_t ax = 0x0600;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{byte}) : "cc");
+}
+
+// Function 0Ch with 07h as the read: AL the key.
+inline uint8_t flush_and_read_key() {
+    uint16_t ax = 0x0C07;
+    asm volatile("int $0x21" : "+a"(ax) : : "cc");
+    return static_cast<uint8_t>(ax & 0xFF);
+}
+
+// Function 25h: DS:DX the handler, which lies in the program's segment.
+inline void set_vector(uint8_t vector, uint16_t handler_offset) {
+    uint16_t ax = static_cast<uint16_t>(0x2500 | vector);
+    asm volatile("int $0x21" : "+a"(ax) : "d"(handler_offset) : "cc");
+}
+
+// Function 4Ch.
+[[noreturn]] inline void terminate(uint8_t return_code) {
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));
+    __builtin_unreachable();
+}
+
+}  // namespace dos
