@@ -2,10 +2,11 @@
 
 #include "platform/bios_data.h"
 #include "runtime/console/console.h"
+#include "runtime/frame/error_location.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/argument_number.h"
 
-const uint8_t* command_tail_location;
+constinit const uint8_t* command_tail_location = nullptr;
 
 namespace {
 
@@ -42,12 +43,14 @@ uint8_t upper_case(uint8_t byte) {
 }
 
 void print_border(int16_t left, int16_t right) {
+    ProcedureFrame procedure{__builtin_frame_address(0)};
     print_text(char_string(left));
     print_text(repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
     print_text_line(char_string(right));
 }
 
 [[noreturn]] void print_help_screen() {
+    ProcedureFrame procedure{__builtin_frame_address(0)};
     print_text_line({});
     print_border(DOUBLE_TOP_LEFT, DOUBLE_TOP_RIGHT);
     for (const char* line : HELP_LINES) {
@@ -61,6 +64,7 @@ void print_border(int16_t left, int16_t right) {
 
 // Prints the delay that the BIOS bytes hold now.
 [[noreturn]] void print_delay(StringValue opening) {
+    ProcedureFrame procedure{__builtin_frame_address(0)};
     print_text(opening);
     print_integer(platform::read_bios_data_byte(STANDBY_HOURS_OFFSET));
     print_text(literal("hour(s),"));
@@ -79,6 +83,7 @@ void clear_command_state() {
 }
 
 void split_arguments(int16_t& count, StringValue* list, int16_t most) {
+    ProcedureFrame procedure{__builtin_frame_address(0)};
     count = 0;
     bool in_argument = false;
     const uint8_t* tail = command_tail_location;
@@ -99,6 +104,7 @@ void split_arguments(int16_t& count, StringValue* list, int16_t most) {
 }
 
 void run_command() {
+    ProcedureFrame procedure{__builtin_frame_address(0)};
     split_arguments(argument_count, arguments, MAX_ARGUMENTS);
     StringValue first = arguments[0];
     if (first.length == 1 && upper_case(first[0]) == 'H') print_help_screen();

@@ -11,3 +11,12 @@ uint8_t read_bios_data_byte(uint16_t offset);
 void write_bios_data_byte(uint16_t offset, uint8_t value);
 
 }  // namespace platform
+
+namespace platform {
+
+// The fixed bytes of segment 0x0000 that the run time keeps the saved timer
+// tick vector in (0000:0512 to 0000:0515).
+uint8_t read_low_memory_byte(uint16_t offset);
+void write_low_memory_byte(uint16_t offset, uint8_t value);
+
+}  // namespace platform

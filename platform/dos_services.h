@@ -52,11 +52,49 @@ inline constexpr uint8_t CRITICAL_OUT_OF_PAPER = 0x09;
 inline constexpr uint8_t CRITICAL_WRITE_FAULT = 0x0A;
 inline constexpr uint8_t CRITICAL_GENERAL_FAILURE = 0x0C;
 
-// The handler never returns: it ends in a run-time error.
-using CriticalErrorHandler = void (*)(const CriticalError&);
-void set_critical_error_handler(CriticalErrorHandler handler);
+// An interrupt vector as the vector table holds it.
+struct InterruptVector {
+    uint16_t offset;
+    uint16_t segment;
+    bool operator==(const InterruptVector&) const = default;
+};
+
+// Functions 35h and 25h.
+InterruptVector get_interrupt_vector(uint8_t number);
+void set_interrupt_vector(uint8_t number, InterruptVector vector);
+
+// The entries through which the processor and the system reach the run
+// time's handlers, as vectors of this build.
+enum class RunTimeHandler : uint8_t { divide_fault, overflow_trap, critical_error };
+InterruptVector handler_vector(RunTimeHandler handler);
+
+// Function 33h, subfunctions 00h and 01h.
+uint8_t get_break_checking();
+void set_break_checking(uint8_t state);
+
+// Function 4Ah: shrinks the program's block to end 64 KB past the start of
+// its data, or where it ends now if that is sooner; the result is not tested.
+void shrink_memory_block();
+
+// Function 0Dh.
+void disk_reset();
+
+// Function 59h (version 3 or later): the extended error code.
+uint16_t get_extended_error();
+
+// A point in the program's code as a segment and an offset. On DOS these
+// are the real ones; a flat build derives a stable pair from the point's
+// distance to the start of the command logic's module.
+struct CodeAddress {
+    uint16_t segment;
+    uint16_t offset;
+};
+CodeAddress code_address(const void* point, const void* module_start);
 
 // Function 4Ch.
 [[noreturn]] void terminate_program(uint8_t return_code);
+
+// Interrupt 20h, the way out below version 2.
+[[noreturn]] void terminate_old();
 
 }  // namespace platform

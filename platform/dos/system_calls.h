@@ -1,6 +1,6 @@
 // The DOS and BIOS calls of the DOS build, one small wrapper each. Nothing
-// else in the program executes an INT instruction or reaches outside its own
-// segment.
+// else in the program executes an INT, IN or OUT instruction or reaches
+// outside its own segment.
 //
 // The compiler's 16-bit code uses 32-bit registers and assumes that CS, DS,
 // ES and SS all hold the program's segment, so every wrapper that loads a
@@ -46,6 +46,26 @@ inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "r"(segment), "b"(offset), "q"(value));
 }
 
+inline uint8_t read_port(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(port));
+    return value;
+}
+
+inline void write_port(uint16_t port, uint8_t value) {
+    asm volatile("outb %%al, %%dx" : : "a"(value), "d"(port));
+}
+
+// The flags word; bit 9 is the interrupt flag.
+inline uint16_t flags() {
+    uint16_t value;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(value));
+    return value;
+}
+
+inline void disable_interrupts() { asm volatile("cli" : : : "memory"); }
+inline void enable_interrupts() { asm volatile("sti" : : : "memory"); }
+
 // Function 30h: AL the major version, AH the minor; BX and CX the OEM and
 // serial numbers.
 inline uint16_t get_version() {
@@ -85,15 +105,70 @@ inline uint8_t flush_and_read_key() {
     return static_cast<uint8_t>(ax & 0xFF);
 }
 
-// Function 25h: DS:DX the handler, which lies in the program's segment.
-inline void set_vector(uint8_t vector, uint16_t handler_offset) {
-    uint16_t ax = static_cast<uint16_t>(0x2500 | vector);
-    asm volatile("int $0x21" : "+a"(ax) : "d"(handler_offset) : "cc");
+// Function 35h: ES:BX the handler.
+inline void get_vector(uint8_t vector, uint16_t& segment, uint16_t& offset) {
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(offset), "=r"(segment)
+                 : "a"(static_cast<uint16_t>(0x3500 | vector)));
+}
+
+// Function 25h: DS:DX the handler.
+inline void set_vector(uint8_t vector, uint16_t segment, uint16_t offset) {
+    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(static_cast<uint16_t>(0x2500 | vector)), "r"(segment), "d"(offset)
+                 : "cc");
+}
+
+// Function 33h: subfunction 00h gives the setting in DL, 01h sets it from DL.
+inline uint8_t get_break_checking() {
+    uint16_t dx;
+    asm volatile("int $0x21" : "=d"(dx) : "a"(uint16_t{0x3300}) : "cc");
+    return static_cast<uint8_t>(dx & 0xFF);
+}
+
+inline void set_break_checking(uint8_t state) {
+    asm volatile("int $0x21" : : "a"(uint16_t{0x3301}), "d"(uint16_t{state}) : "cc");
+}
+
+// Function 4Ah: ES the block, BX its new size in paragraphs. On failure AX
+// and BX change.
+inline void resize_memory_block(uint16_t segment, uint16_t paragraphs) {
+    uint16_t ax = 0x4A00;
+    asm volatile("pushw %%es\n\tmovw %2, %%es\n\tint $0x21\n\tpopw %%es"
+                 : "+a"(ax), "+b"(paragraphs)
+                 : "r"(segment)
+                 : "cc");
+}
+
+// Function 0Dh.
+inline void disk_reset() {
+    uint16_t ax = 0x0D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "cc", "memory");
+}
+
+// Function 59h with BX = 0: AX the extended error. The call changes BX, CX,
+// DX, SI, DI, BP, DS and ES.
+inline uint16_t get_extended_error() {
+    uint16_t ax = 0x5900;
+    uint16_t bx = 0;
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+                 : "+a"(ax), "+b"(bx)
+                 :
+                 : "ecx", "edx", "esi", "edi", "cc", "memory");
+    return ax;
 }
 
 // Function 4Ch.
 [[noreturn]] inline void terminate(uint8_t return_code) {
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));
+    __builtin_unreachable();
+}
+
+// Interrupt 20h, which needs CS to hold the program segment prefix; in a
+// .COM program it always does.
+[[noreturn]] inline void terminate_old() {
+    asm volatile("int $0x20");
     __builtin_unreachable();
 }
 

@@ -2,7 +2,11 @@
 
 #include <csetjmp>
 
+#include <cstdio>
+
 #include "platform/bios_data.h"
+#include "platform/ports.h"
+#include "runtime/frame/handlers.h"
 #include "runtime/frame/run_time_error.h"
 
 namespace platform_double {
@@ -15,10 +19,31 @@ std::jmp_buf program_end;
 
 void reset() { state = State{}; }
 
-void run_program() {
+void run_until_end(void (*body)()) {
     state.ended = false;
-    if (setjmp(program_end) == 0) start_program();
+    if (setjmp(program_end) == 0) body();
     state.ended = true;
+}
+
+void run_program() { run_until_end(start_program); }
+
+std::string hex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string vector_text(platform::InterruptVector vector) {
+    return hex(vector.segment, 4) + ":" + hex(vector.offset, 4);
+}
+
+void log(std::string line) { state.log.push_back(std::move(line)); }
+
+// Stands for the system's call of the critical-error handler.
+void fail_device() {
+    state.bios_data_fails = false;
+    if (state.vectors[0x24] == platform::handler_vector(platform::RunTimeHandler::critical_error))
+        critical_error_handler(state.bios_data_failure);
 }
 
 [[noreturn]] void end(uint8_t return_code) {
@@ -26,13 +51,40 @@ void run_program() {
     std::longjmp(program_end, 1);
 }
 
+// Stands for the assembly entry of a handler: a frame of its own whose link
+// is the frame of the interrupted code.
+void enter_handler(platform::RunTimeHandler handler) {
+    bool installed = false;
+    for (const platform::InterruptVector& vector : state.vectors)
+        installed = installed || vector == platform::handler_vector(handler);
+    if (!installed) return;
+    switch (handler) {
+    case platform::RunTimeHandler::divide_fault: divide_fault_handler();
+    case platform::RunTimeHandler::overflow_trap: overflow_trap_handler();
+    case platform::RunTimeHandler::critical_error: critical_error_handler(state.bios_data_failure);
+    }
+}
+
+std::vector<std::string> machine_log() {
+    std::vector<std::string> kept;
+    for (const std::string& line : state.log)
+        if (line.rfind("read ", 0) != 0 && line.rfind("write ", 0) != 0) kept.push_back(line);
+    return kept;
+}
+
 }  // namespace platform_double
 
+using platform_double::hex;
+using platform_double::log;
 using platform_double::state;
+using platform_double::vector_text;
 
 namespace platform {
 
-SystemVersion get_system_version() { return state.version; }
+SystemVersion get_system_version() {
+    log("version");
+    return state.version;
+}
 
 const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(state.command_tail.data()); }
 
@@ -51,28 +103,102 @@ void write_standard_output(const uint8_t* bytes, uint16_t count) {
 void direct_console_output(uint8_t byte) { state.output.push_back(static_cast<char>(byte)); }
 
 uint8_t flush_and_read_key() {
-    state.log.push_back("read key");
+    log("key");
     if (state.keys.empty()) return 0;
     auto key = static_cast<uint8_t>(state.keys[0]);
     state.keys.erase(0, 1);
     return key;
 }
 
-void set_critical_error_handler(CriticalErrorHandler handler) { state.critical_handler = handler; }
+InterruptVector get_interrupt_vector(uint8_t number) {
+    log("get " + hex(number, 2));
+    return state.vectors[number];
+}
+
+void set_interrupt_vector(uint8_t number, InterruptVector vector) {
+    log("set " + hex(number, 2) + " " + vector_text(vector));
+    state.vectors[number] = vector;
+}
+
+InterruptVector handler_vector(RunTimeHandler handler) {
+    return {static_cast<uint16_t>(0x100 + static_cast<uint16_t>(handler)), 0xC0DE};
+}
+
+uint8_t get_break_checking() {
+    log("get break");
+    return state.break_checking;
+}
+
+void set_break_checking(uint8_t setting) {
+    log("set break " + std::to_string(setting));
+    state.break_checking = setting;
+}
+
+void shrink_memory_block() { log("shrink memory"); }
+void disk_reset() { log("disk reset"); }
+uint16_t get_extended_error() {
+    log("extended error");
+    return state.extended_error;
+}
+
+CodeAddress code_address(const void* point, const void* module_start) {
+    if (state.location) return *state.location;
+    auto distance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(point) -
+                                          reinterpret_cast<uintptr_t>(module_start));
+    return {static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance & 0xFFFF)};
+}
 
 void terminate_program(uint8_t return_code) {
-    state.log.push_back("terminate");
+    log("terminate");
     platform_double::end(return_code);
 }
 
+void terminate_old() {
+    log("terminate old");
+    platform_double::end(0);
+}
+
 uint8_t read_bios_data_byte(uint16_t offset) {
-    state.log.push_back("read " + std::to_string(offset));
+    log("read " + std::to_string(offset));
+    if (state.bios_data_fails) platform_double::fail_device();
     return state.bios_data[offset & 0xFF];
 }
 
 void write_bios_data_byte(uint16_t offset, uint8_t value) {
-    state.log.push_back("write " + std::to_string(offset) + " " + std::to_string(value));
+    log("write " + std::to_string(offset) + " " + std::to_string(value));
+    if (state.bios_data_fails) platform_double::fail_device();
     state.bios_data[offset & 0xFF] = value;
+}
+
+uint8_t read_low_memory_byte(uint16_t offset) { return state.low_memory[offset]; }
+
+void write_low_memory_byte(uint16_t offset, uint8_t value) {
+    log("low " + hex(offset, 4) + " " + hex(value, 2));
+    state.low_memory[offset] = value;
+}
+
+uint8_t read_port(uint16_t port) { return port == INTERRUPT_MASK_PORT ? state.mask_register : 0xFF; }
+
+void write_port(uint16_t port, uint8_t value) {
+    log("port " + hex(port, 2) + " " + hex(value, 2));
+    if (port == INTERRUPT_MASK_PORT) state.mask_register = value;
+}
+
+bool disable_interrupts() {
+    log("cli");
+    bool was = state.interrupts_enabled;
+    state.interrupts_enabled = false;
+    return was;
+}
+
+void restore_interrupts(bool enabled) {
+    log(enabled ? "restore sti" : "restore cli");
+    state.interrupts_enabled = enabled;
+}
+
+void enable_interrupts() {
+    log("sti");
+    state.interrupts_enabled = true;
 }
 
 }  // namespace platform

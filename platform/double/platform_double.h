@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,17 @@ struct State {
     std::string keys;                 // keys still to be read
     uint8_t bios_data[256]{};
     std::vector<std::string> log;     // service calls worth an order check
-    platform::CriticalErrorHandler critical_handler = nullptr;
+    platform::InterruptVector vectors[256]{};
+    uint8_t low_memory[0x600]{};
+    uint8_t mask_register = 0xB8;
+    bool interrupts_enabled = true;
+    uint8_t break_checking = 1;
+    uint16_t extended_error = 0;
+    // When set, the next BIOS data access fails as a device would.
+    bool bios_data_fails = false;
+    platform::CriticalError bios_data_failure{};
+    // The code address every error reports, when set.
+    std::optional<platform::CodeAddress> location;
     bool ended = false;
     uint8_t return_code = 0xFF;
 };
@@ -31,8 +42,19 @@ extern State state;
 // Gives every service its start value.
 void reset();
 
-// Runs the program on the double until it ends, and gives its output.
+// Runs the program on the double until it ends.
 void run_program();
+
+// Runs a piece of the program until it ends the program.
+void run_until_end(void (*body)());
+
+// Enters a handler the way the processor or the system would, through the
+// vector the run time installed.
+[[gnu::noinline]] void enter_handler(platform::RunTimeHandler handler);
+
+// The entries with a log line: the vectors, the break setting, the port,
+// the interrupt flag, the low memory and the end, in order.
+std::vector<std::string> machine_log();
 
 inline constexpr uint16_t CONSOLE =
     platform::DEVICE_CHARACTER | platform::DEVICE_CONSOLE_INPUT | platform::DEVICE_CONSOLE_OUTPUT;

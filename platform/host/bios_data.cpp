@@ -47,8 +47,7 @@ const char* image_path() {
     size_t base_length = strlen(base);
     size_t below_length = strlen(below);
     path = static_cast<char*>(host::allocate(base_length + below_length + 1));
-    memcpy(path, base, base_length);
-    memcpy(path + base_length, below, below_length + 1);
+    stpcpy(stpcpy(path, base), below);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/host/host.h"
@@ -13,7 +14,6 @@ namespace {
 uint8_t* tail;
 uint8_t* environment;
 char** environment_strings_given;
-platform::CriticalErrorHandler critical_handler;
 
 // Standard output leaves in blocks; the bytes keep their order.
 uint8_t output_buffer[4096];
@@ -120,12 +120,8 @@ void direct_console_output(uint8_t byte) { write_standard_output(&byte, 1); }
 
 uint8_t flush_and_read_key() {
     host::flush_output();
-    uint8_t key = 0;
-    if (read(0, &key, 1) != 1) key = 0;
-    return key;
+    return host::read_key_without_echo();
 }
-
-void set_critical_error_handler(CriticalErrorHandler handler) { critical_handler = handler; }
 
 void terminate_program(uint8_t return_code) {
     host::flush_output();
@@ -134,13 +130,3 @@ void terminate_program(uint8_t return_code) {
 }
 
 }  // namespace platform
-
-namespace host {
-
-void device_failure(uint8_t critical_code) {
-    platform::CriticalError error{critical_code, true, 0};
-    if (critical_handler != nullptr) critical_handler(error);
-    _exit(1);
-}
-
-}  // namespace host

@@ -21,6 +21,11 @@ void* allocate(size_t size);
 
 void signal_setup();
 
+// Throws away waiting keys, then reads one key from the terminal without
+// echo; the terminal's mode is put back afterwards, also when a signal ends
+// the wait.
+uint8_t read_key_without_echo();
+
 // Lets go of the state file before the process ends.
 void release_state();
 

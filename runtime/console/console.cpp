@@ -4,7 +4,7 @@
 #include "runtime/console/screen.h"
 #include "runtime/frame/run_time_error.h"
 
-ConsoleState console;
+constinit ConsoleState console{};
 
 namespace {
 

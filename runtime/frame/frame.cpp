@@ -1,53 +1,195 @@
+// Start-up, the end steps and the run-time error report: the frame around
+// the command logic.
 #include "command/standby_delay.h"
+#include "platform/bios_data.h"
 #include "platform/dos_services.h"
+#include "platform/ports.h"
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
-#include "runtime/frame/critical_error.h"
+#include "runtime/frame/error_location.h"
+#include "runtime/frame/frame_state.h"
+#include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
 
+constinit FrameState frame_state{};
+
 namespace {
 
-ErrorCode current_error_code;
+constexpr uint8_t DIVIDE_FAULT_VECTOR = 0x00;
+constexpr uint8_t OVERFLOW_TRAP_VECTOR = 0x04;
+constexpr uint8_t TIMER_VECTOR = 0x08;
+constexpr uint8_t KEYBOARD_VECTOR = 0x09;
+constexpr uint8_t TIMER_TICK_VECTOR = 0x1C;
+constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
+constexpr uint8_t KEYBOARD_COPY_VECTOR = 0xEF;
+constexpr uint8_t TIMER_COPY_VECTOR = 0xF0;
+constexpr uint16_t SAVED_TICK_VECTOR = 0x0512;  // offset first, then segment
+constexpr uint8_t TIMER_INTERRUPT = 0x01;        // bit 0 of the mask register
+constexpr uint16_t FIRST_VERSION = 0x020A;       // 2.10
+constexpr const char MODULE_NAME[] = "LAPDOZER";
+constexpr uint16_t PAUSE_ROUNDS = 200;
+constexpr uint16_t PAUSE_ITERATIONS = 1000;
 
-void report_bytes(StringValue text) {
+void write_report_bytes(StringValue text) {
     for (uint16_t index = 0; index < text.length; ++index)
         platform::direct_console_output(text[index]);
 }
 
-void report_line_end() {
+void write_report_text(uint16_t identifier) {
+    bool found = false;
+    write_report_bytes(message_text(identifier, found));
+}
+
+void write_report_line_end() {
     platform::direct_console_output(0x0D);
     platform::direct_console_output(0x0A);
-    if (!console.output_redirected) screen_follow_line_end();
+    screen_follow_line_end();
+}
+
+void write_hex_word(uint16_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        auto digit = static_cast<uint8_t>((value >> shift) & 0x0F);
+        platform::direct_console_output(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10));
+    }
+}
+
+void store_tick_vector(platform::InterruptVector vector) {
+    platform::write_low_memory_byte(SAVED_TICK_VECTOR, static_cast<uint8_t>(vector.offset & 0xFF));
+    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 1, static_cast<uint8_t>(vector.offset >> 8));
+    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 2, static_cast<uint8_t>(vector.segment & 0xFF));
+    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 3, static_cast<uint8_t>(vector.segment >> 8));
+}
+
+platform::InterruptVector stored_tick_vector() {
+    auto word = [](uint16_t offset) {
+        return static_cast<uint16_t>(platform::read_low_memory_byte(offset) |
+                                     platform::read_low_memory_byte(static_cast<uint16_t>(offset + 1)) << 8);
+    };
+    return {word(SAVED_TICK_VECTOR), word(SAVED_TICK_VECTOR + 2)};
+}
+
+void install_handlers() {
+    bool enabled = platform::disable_interrupts();
+    frame_state.divide_fault = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
+    frame_state.overflow_trap = platform::get_interrupt_vector(OVERFLOW_TRAP_VECTOR);
+    frame_state.critical_error = platform::get_interrupt_vector(CRITICAL_ERROR_VECTOR);
+    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR,
+                                   platform::handler_vector(platform::RunTimeHandler::divide_fault));
+    platform::set_interrupt_vector(OVERFLOW_TRAP_VECTOR,
+                                   platform::handler_vector(platform::RunTimeHandler::overflow_trap));
+    platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR,
+                                   platform::handler_vector(platform::RunTimeHandler::critical_error));
+    platform::restore_interrupts(enabled);
+}
+
+void start_console() {
+    console_start();
+    frame_state.keyboard_copy = platform::get_interrupt_vector(KEYBOARD_COPY_VECTOR);
+    frame_state.timer_copy = platform::get_interrupt_vector(TIMER_COPY_VECTOR);
+    platform::set_interrupt_vector(KEYBOARD_COPY_VECTOR, platform::get_interrupt_vector(KEYBOARD_VECTOR));
+    platform::set_interrupt_vector(TIMER_COPY_VECTOR, platform::get_interrupt_vector(TIMER_VECTOR));
+    store_tick_vector(platform::get_interrupt_vector(TIMER_TICK_VECTOR));
+}
+
+void restore_timer_and_keyboard() {
+    uint8_t mask = platform::read_port(platform::INTERRUPT_MASK_PORT);
+    platform::write_port(platform::INTERRUPT_MASK_PORT, static_cast<uint8_t>(mask | TIMER_INTERRUPT));
+    platform::disable_interrupts();
+    platform::set_interrupt_vector(TIMER_TICK_VECTOR, stored_tick_vector());
+    platform::set_interrupt_vector(KEYBOARD_VECTOR, platform::get_interrupt_vector(KEYBOARD_COPY_VECTOR));
+    platform::set_interrupt_vector(KEYBOARD_COPY_VECTOR, frame_state.keyboard_copy);
+    platform::set_interrupt_vector(TIMER_COPY_VECTOR, frame_state.timer_copy);
+    mask = platform::read_port(platform::INTERRUPT_MASK_PORT);
+    platform::write_port(platform::INTERRUPT_MASK_PORT, static_cast<uint8_t>(mask & ~TIMER_INTERRUPT));
+    platform::enable_interrupts();
+}
+
+void restore_handlers() {
+    bool enabled = platform::disable_interrupts();
+    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_fault);
+    platform::set_interrupt_vector(OVERFLOW_TRAP_VECTOR, frame_state.overflow_trap);
+    platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR, frame_state.critical_error);
+    platform::restore_interrupts(enabled);
+}
+
+void pause() {
+    for (uint16_t round = 0; round < PAUSE_ROUNDS; ++round) {
+        volatile uint16_t iteration = 0;
+        while (iteration < PAUSE_ITERATIONS) iteration = static_cast<uint16_t>(iteration + 1);
+    }
+}
+
+void prompt_for_key() {
+    if (console.input_redirected || console.output_redirected) return;
+    write_report_line_end();
+    write_report_text(MESSAGE_KEY_PROMPT);
+    pause();
+    platform::flush_and_read_key();
+    write_report_line_end();
 }
 
 [[noreturn]] void run_end_steps() {
-    console_end();
+    if (frame_state.current_error_code < ERROR_REQUIRES_DOS_2_10) {
+        if (frame_state.current_error_code != 0) prompt_for_key();
+        console_end();
+        restore_timer_and_keyboard();
+        platform::set_break_checking(frame_state.break_checking);
+        restore_handlers();
+    }
+    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_vector_found);
     platform::terminate_program(0);
+}
+
+[[noreturn]] void report_error(ErrorLocation location) {
+    ErrorCode code = frame_state.current_error_code;
+    write_report_line_end();
+    write_report_bytes(error_text(code));
+    if ((code >> 8) != (ERROR_REQUIRES_DOS_2_10 >> 8)) {
+        write_report_text(MESSAGE_IN);
+        write_report_text(MESSAGE_MODULE);
+        write_report_bytes(literal(MODULE_NAME));
+        write_report_text(MESSAGE_AT_ADDRESS);
+        write_hex_word(location.segment);
+        platform::direct_console_output(':');
+        write_hex_word(location.offset);
+    }
+    write_report_line_end();
+    run_end_steps();
 }
 
 }  // namespace
 
 void start_program() {
+    frame_state = {};
+    frame_state.version = platform::get_system_version();
+    if (frame_state.version.major < 2) platform::terminate_old();
+    platform::shrink_memory_block();
     command_tail_location = platform::command_tail();
+    frame_state.environment = platform::environment_block();
     clear_command_state();
-    current_error_code = 0;
-    platform::set_critical_error_handler(critical_error_handler);
-    console_start();
+    clear_procedure_frames();
+    frame_state.divide_vector_found = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
+
+    if ((frame_state.version.major << 8 | frame_state.version.minor) < FIRST_VERSION)
+        raise_error(ERROR_REQUIRES_DOS_2_10);
+    install_handlers();
+    start_console();
+    frame_state.break_checking = platform::get_break_checking();
+    platform::set_break_checking(0);
     prepare_string_area();
     run_command();
 }
 
 void end_program() {
-    current_error_code = 0;
+    frame_state.current_error_code = 0;
     run_end_steps();
 }
 
 void raise_error(ErrorCode code) {
-    current_error_code = code;
-    report_line_end();
-    report_bytes(error_text(code));
-    report_line_end();
-    run_end_steps();
+    ErrorLocation location = error_location();
+    frame_state.current_error_code = code;
+    prepare_string_area();
+    report_error(location);
 }

@@ -65,7 +65,7 @@ constexpr TableBytes TABLE = build_table();
 
 }  // namespace
 
-const uint8_t* const MESSAGE_TABLE = TABLE.bytes;
+constinit const uint8_t* const MESSAGE_TABLE = TABLE.bytes;
 
 StringValue message_text(uint16_t identifier, bool& found) {
     const uint8_t* entry = MESSAGE_TABLE;

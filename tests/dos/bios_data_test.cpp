@@ -5,33 +5,29 @@
 #include <string>
 
 #include "tests/dos/dosbox_session.h"
+#include "tests/dos/peek.h"
 
 namespace {
 
 constexpr size_t MINUTES = 0xC8;
 constexpr size_t HOURS = 0xC9;
 
-// Every byte of the area but the timer count at 6Ch to 70h, which the BIOS
-// moves on by itself.
-std::string without_timer(std::string area) {
-    if (area.size() == 256) area.replace(0x6C, 5, 5, '\0');
-    return area;
-}
+std::string bios_data(const std::string& dump) { return peek_dump(dump).bios_data; }
 
 TEST(BiosData, SetStoresExactlyTheTwoBytesAndRangeMessagesLeaveThemAlone) {
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/PEEKBIOS.COM");
-    session.add_line("PEEKBIOS BEFORE.BIN");
+    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
+    session.add_line("PEEK BEFORE.BIN");
     session.add_run("LAPDOZER", "7,42", "SET.TXT");
-    session.add_line("PEEKBIOS SET.BIN");
+    session.add_line("PEEK SET.BIN");
     session.add_run("LAPDOZER", "", "REPORT.TXT");
     session.add_run("LAPDOZER", "25,0", "HOURS.TXT");
     session.add_run("LAPDOZER", "24,60", "MINUTES.TXT");
     session.add_run("LAPDOZER", "40000,1", "ERROR.TXT");
-    session.add_line("PEEKBIOS AFTER.BIN");
+    session.add_line("PEEK AFTER.BIN");
     session.add_run("LAPDOZER", "-1,0", "BYTE.TXT");
-    session.add_line("PEEKBIOS BYTE.BIN");
+    session.add_line("PEEK BYTE.BIN");
     ASSERT_TRUE(session.run()) << session.log();
 
     EXPECT_EQ(session.file("SET.TXT"), "Delay time until standby, reset to 7 hour(s), 42 minute(s).\r\n");
@@ -41,16 +37,16 @@ TEST(BiosData, SetStoresExactlyTheTwoBytesAndRangeMessagesLeaveThemAlone) {
     EXPECT_NE(session.file("ERROR.TXT").find("Overflow"), std::string::npos);
     EXPECT_EQ(session.file("BYTE.TXT"), "Delay time until standby, reset to 255 hour(s), 0 minute(s).\r\n");
 
-    std::string before = without_timer(session.file("BEFORE.BIN"));
+    std::string before = bios_data(session.file("BEFORE.BIN"));
     ASSERT_EQ(before.size(), 256u);
     std::string expected = before;
     expected[HOURS] = 7;
     expected[MINUTES] = 42;
-    EXPECT_EQ(without_timer(session.file("SET.BIN")), expected);
-    EXPECT_EQ(without_timer(session.file("AFTER.BIN")), expected);
+    EXPECT_EQ(bios_data(session.file("SET.BIN")), expected);
+    EXPECT_EQ(bios_data(session.file("AFTER.BIN")), expected);
     expected[HOURS] = static_cast<char>(255);
     expected[MINUTES] = 0;
-    EXPECT_EQ(without_timer(session.file("BYTE.BIN")), expected);
+    EXPECT_EQ(bios_data(session.file("BYTE.BIN")), expected);
 }
 
 }  // namespace

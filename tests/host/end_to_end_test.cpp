@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,16 @@ std::string reset_to(int hours, int minutes) {
 std::string set_at(int hours, int minutes) {
     return "Delay time until standby, set at " + std::to_string(hours) + " hour(s), " +
            std::to_string(minutes) + " minute(s).\r\n";
+}
+
+// The report's address differs from build to build.
+std::string masked(const std::string& output) {
+    static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    return std::regex_replace(output, address, " at address SSSS:OOOO\r\n");
+}
+
+std::string report(const std::string& text) {
+    return "\r\n" + text + " in module LAPDOZER at address SSSS:OOOO\r\n";
 }
 
 // A 256-byte image whose every byte is distinct from its neighbours.
@@ -114,7 +125,7 @@ TEST_F(Program, NoStateFolderIsDeviceUnavailable) {
     Invocation call = invocation({"1,30"});
     call.environment = {{"HOME", "relative"}};
     Outcome outcome = run_program(call);
-    EXPECT_EQ(outcome.output, "\r\nDevice unavailable\r\n");
+    EXPECT_EQ(masked(outcome.output), report("Device unavailable"));
     EXPECT_EQ(outcome.status, 0);
 }
 
@@ -130,7 +141,7 @@ struct FaultCase {
     const char* name;
     void (*arrange)(const std::string& home, const std::string& file);
     std::vector<std::string> arguments;
-    const char* report;
+    std::string report;
 };
 
 const FaultCase FAULTS[] = {
@@ -139,7 +150,7 @@ const FaultCase FAULTS[] = {
          mkdir(home.c_str(), 0700);
          mkdir((home + "/lapdozer").c_str(), 0500);
      },
-     {"1,30"}, "\r\nPermission denied\r\n"},
+     {"1,30"}, report("Permission denied")},
     {"unreadable file",
      [](const std::string& home, const std::string& file) {
          mkdir(home.c_str(), 0700);
@@ -147,7 +158,7 @@ const FaultCase FAULTS[] = {
          write_file(file, std::string(256, '\0'));
          chmod(file.c_str(), 0);
      },
-     {}, "Delay time until standby, set at\r\nPermission denied\r\n"},
+     {}, "Delay time until standby, set at" + report("Permission denied")},
     {"read-only file",
      [](const std::string& home, const std::string& file) {
          mkdir(home.c_str(), 0700);
@@ -155,34 +166,34 @@ const FaultCase FAULTS[] = {
          write_file(file, std::string(256, '\0'));
          chmod(file.c_str(), 0400);
      },
-     {"1,30"}, "\r\nPermission denied\r\n"},
+     {"1,30"}, report("Permission denied")},
     {"folder in place of the file, set",
      [](const std::string& home, const std::string& file) {
          mkdir(home.c_str(), 0700);
          mkdir((home + "/lapdozer").c_str(), 0700);
          mkdir(file.c_str(), 0700);
      },
-     {"1,30"}, "\r\nDevice I/O error\r\n"},
+     {"1,30"}, report("Device I/O error")},
     {"folder in place of the file, report",
      [](const std::string& home, const std::string& file) {
          mkdir(home.c_str(), 0700);
          mkdir((home + "/lapdozer").c_str(), 0700);
          mkdir(file.c_str(), 0700);
      },
-     {}, "Delay time until standby, set at\r\nDevice I/O error\r\n"},
+     {}, "Delay time until standby, set at" + report("Device I/O error")},
     {"file in place of the folder",
      [](const std::string& home, const std::string&) {
          mkdir(home.c_str(), 0700);
          write_file(home + "/lapdozer", "");
      },
-     {"1,30"}, "\r\nDevice I/O error\r\n"},
+     {"1,30"}, report("Device I/O error")},
     {"full disk",
      [](const std::string& home, const std::string& file) {
          mkdir(home.c_str(), 0700);
          mkdir((home + "/lapdozer").c_str(), 0700);
          if (symlink("/dev/full", file.c_str()) != 0) FAIL();
      },
-     {"1,30"}, "\r\nDevice I/O error\r\n"},
+     {"1,30"}, report("Device I/O error")},
 };
 
 TEST_F(Program, FailingStateFileIsAReportedDeviceError) {
@@ -196,7 +207,7 @@ TEST_F(Program, FailingStateFileIsAReportedDeviceError) {
         call.environment = {{"XDG_STATE_HOME", home}};
         call.unprivileged = true;
         Outcome outcome = run_program(call);
-        EXPECT_EQ(outcome.output, fault.report) << fault.name;
+        EXPECT_EQ(masked(outcome.output), fault.report) << fault.name;
         EXPECT_EQ(outcome.status, 0) << fault.name;
         if (fault.arguments.empty()) continue;
         struct stat status {};

@@ -21,6 +21,13 @@ struct Case {
 
 void PrintTo(const Case& tested, std::ostream* out) { *out << '"' << tested.tail << '"'; }
 
+std::vector<std::string> bios_data_log() {
+    std::vector<std::string> kept;
+    for (const std::string& line : platform_double::state.log)
+        if (line.rfind("read ", 0) == 0 || line.rfind("write ", 0) == 0) kept.push_back(line);
+    return kept;
+}
+
 class CommandTail : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandTail, PrintsAndStores) {
@@ -49,15 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Command, WritesHoursBeforeMinutesThenReadsBoth) {
     run_with_tail("1,30");
-    EXPECT_EQ(platform_double::state.log,
-              (std::vector<std::string>{"write 201 1", "write 200 30", "read 201", "read 200",
-                                        "terminate"}));
+    EXPECT_EQ(bios_data_log(),
+              (std::vector<std::string>{"write 201 1", "write 200 30", "read 201", "read 200"}));
 }
 
 TEST(Command, ReportReadsOnlyTheTwoBytes) {
     run_with_tail("");
-    EXPECT_EQ(platform_double::state.log,
-              (std::vector<std::string>{"read 201", "read 200", "terminate"}));
+    EXPECT_EQ(bios_data_log(), (std::vector<std::string>{"read 201", "read 200"}));
 }
 
 TEST(Command, TailEndsAtCrOrNul) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/frame/critical_error.h"
+#include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 
 namespace {

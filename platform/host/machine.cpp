@@ -1,0 +1,78 @@
+// What stands in on a POSIX host for the parts of the PC and of DOS that a
+// host does not have: the interrupt vector table, the interrupt controller's
+// mask register, the low memory bytes and the break-checking setting. They
+// hold what the run time puts there and give it back, nothing more.
+#include <cstdint>
+#include <unistd.h>
+
+#include "platform/bios_data.h"
+#include "platform/dos_services.h"
+#include "platform/host/host.h"
+#include "platform/ports.h"
+#include "runtime/frame/handlers.h"
+
+namespace {
+
+platform::InterruptVector vectors[256];
+uint8_t low_memory[0x600];
+uint8_t mask_register;
+uint8_t break_checking = 1;
+
+// The host's handler entries are named by their place in this segment.
+constexpr uint16_t HANDLER_SEGMENT = 0xF000;
+
+}  // namespace
+
+namespace platform {
+
+InterruptVector get_interrupt_vector(uint8_t number) { return vectors[number]; }
+void set_interrupt_vector(uint8_t number, InterruptVector vector) { vectors[number] = vector; }
+
+InterruptVector handler_vector(RunTimeHandler handler) {
+    return {static_cast<uint16_t>(static_cast<uint16_t>(handler) + 1), HANDLER_SEGMENT};
+}
+
+uint8_t get_break_checking() { return break_checking; }
+void set_break_checking(uint8_t state) { break_checking = state; }
+
+void shrink_memory_block() {}
+void disk_reset() {}
+uint16_t get_extended_error() { return 0; }
+
+CodeAddress code_address(const void* point, const void* module_start) {
+    auto distance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(point) -
+                                          reinterpret_cast<uintptr_t>(module_start));
+    return {static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance & 0xFFFF)};
+}
+
+void terminate_old() {
+    host::flush_output();
+    _exit(0);
+}
+
+uint8_t read_low_memory_byte(uint16_t offset) { return low_memory[offset % sizeof low_memory]; }
+void write_low_memory_byte(uint16_t offset, uint8_t value) { low_memory[offset % sizeof low_memory] = value; }
+
+uint8_t read_port(uint16_t port) { return port == INTERRUPT_MASK_PORT ? mask_register : 0xFF; }
+void write_port(uint16_t port, uint8_t value) {
+    if (port == INTERRUPT_MASK_PORT) mask_register = value;
+}
+
+bool disable_interrupts() { return true; }
+void restore_interrupts(bool) {}
+void enable_interrupts() {}
+
+}  // namespace platform
+
+namespace host {
+
+void device_failure(uint8_t critical_code) {
+    platform::CriticalError error{critical_code, true, 0};
+    if (vectors[0x24] == platform::handler_vector(platform::RunTimeHandler::critical_error))
+        critical_error_handler(error);
+    static const char message[] = "lapdozer: device failure before start-up\n";
+    write_all(2, message, sizeof message - 1);
+    _exit(1);
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#include "runtime/frame/handlers.h"
+
+#include "runtime/frame/error_location.h"
+#include "runtime/frame/frame_state.h"
+
+namespace {
+
+// Bit 7 of a device header's attribute word marks a block device.
+constexpr uint16_t ATTRIBUTE_BLOCK_DEVICE = 0x0080;
+constexpr uint16_t SHARING_VIOLATION = 0x20;
+constexpr uint16_t LOCK_VIOLATION = 0x21;
+
+bool in_disk_reset;
+
+}  // namespace
+
+ErrorCode critical_error_code(const platform::CriticalError& error) {
+    bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
+    switch (error.error_code) {
+    case platform::CRITICAL_WRITE_PROTECTED: return ERROR_PERMISSION_DENIED;
+    case platform::CRITICAL_UNKNOWN_UNIT: return ERROR_DEVICE_UNAVAILABLE;
+    case platform::CRITICAL_NOT_READY: return disk ? ERROR_DISK_NOT_READY : ERROR_DEVICE_TIMEOUT;
+    case platform::CRITICAL_UNKNOWN_MEDIA: return disk ? ERROR_DISK_MEDIA : ERROR_DEVICE_IO;
+    case platform::CRITICAL_OUT_OF_PAPER: return ERROR_OUT_OF_PAPER;
+    case platform::CRITICAL_WRITE_FAULT: return ERROR_DEVICE_FAULT;
+    default: return ERROR_DEVICE_IO;
+    }
+}
+
+void divide_fault_handler() { raise_error(ERROR_DIVISION_BY_ZERO); }
+
+void overflow_trap_handler() {
+    raise_error(service_in_progress() ? ERROR_ILLEGAL_FUNCTION_CALL : ERROR_OVERFLOW);
+}
+
+void critical_error_handler(const platform::CriticalError& error) {
+    // The disk reset below may itself fail; that failure is ignored.
+    if (in_disk_reset) return;
+    ErrorCode code = critical_error_code(error);
+    if (error.error_code == platform::CRITICAL_WRITE_PROTECTED) {
+        in_disk_reset = true;
+        platform::disk_reset();
+        in_disk_reset = false;
+    }
+    if (frame_state.version.major >= 3) {
+        uint16_t extended = platform::get_extended_error();
+        if (extended == SHARING_VIOLATION || extended == LOCK_VIOLATION) code = ERROR_PERMISSION_DENIED;
+    }
+    platform::get_system_version();
+    raise_error(code);
+}
