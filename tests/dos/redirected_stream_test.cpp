@@ -11,14 +11,6 @@
 
 namespace {
 
-// The two builds choose their own error addresses.
-std::string masked(std::string output) {
-    const std::string mark = " at address ";
-    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
-        if (output.size() >= at + mark.size() + 9) output.replace(at + mark.size(), 9, "####:####");
-    return output;
-}
-
 // DOSBox's shell drops blanks at the end of a command line and treats < > |
 // as redirection, so tails that end in a blank or hold those bytes have no
 // DOS form; every other byte reaches the program as typed.
@@ -77,7 +69,7 @@ TEST(RedirectedStream, SameBytesAsTheHostBuild) {
         // Every path prints a line, so an empty file is a run that never happened.
         std::string dos = session.file(output_name(index));
         EXPECT_NE(dos, "") << "tail [" << tails[index] << "]";
-        EXPECT_EQ(masked(dos), masked(run_program(invocation).output)) << "tail [" << tails[index] << "]";
+        EXPECT_EQ(masked_error_address(dos), masked_error_address(run_program(invocation).output)) << "tail [" << tails[index] << "]";
     }
 }
 
