@@ -82,8 +82,7 @@ critical_error_entry:
         shrb    $7, %bh
         pushw   %si
         pushw   %bx
-        movl    %esp, %eax
-        pushl   %eax
+        movl    %esp, %eax                  // the argument, in EAX (-mregparm=3)
         // critical_error_handler(const platform::CriticalError&)
         calll   _Z22critical_error_handlerRKN8platform13CriticalErrorE
         // It comes back only on a path that has no call to go back to.

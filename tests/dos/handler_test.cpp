@@ -14,9 +14,9 @@ struct Case {
 };
 
 // A critical error's handler runs right below the stack of the failing call:
-// the entry's frame (8 bytes), the error (4), the pointer to it (4), the
-// handler's return point (4) and its saved frame link (4).
-const std::string RESUMED = "interrupts 1 depth 0018 link 5A5A return 1357 nested 00\r\n";
+// the entry's frame (8 bytes), the error (4), the handler's return point (4)
+// and its saved frame link (4).
+const std::string RESUMED = "interrupts 1 depth 0014 link 5A5A return 1357 nested 00\r\n";
 
 TEST(Handlers, EntriesGiveTheHandlersTheirStateAndFrame) {
     const Case cases[] = {
