@@ -20,24 +20,39 @@ constexpr uint16_t SEGMENT_PARAGRAPHS = 0x1000;
 constexpr uint8_t BREAK_VECTOR = 0x23;
 
 // The environment block lies outside the program's segment, where the core's
-// pointers can't reach, so it is copied in once. The system keeps a block to
-// at most 32 KB.
-constexpr uint16_t ENVIRONMENT_CAPACITY = 32768;
-uint8_t environment_copy[ENVIRONMENT_CAPACITY];
-bool environment_copied;
+// pointers can't reach, so it is copied in once: into the free memory
+// between the variables and the stack, up to the 32 KB that the system keeps
+// a block to, and leaving the stack room to grow.
+constexpr uint16_t ENVIRONMENT_MOST = 32768;
+constexpr uint16_t STACK_ROOM = 4096;
+extern "C" uint8_t __bss_end[];
+const uint8_t* environment_copy;
 
-// Copies entries up to and including the empty one that ends the list; a
-// block without that end within the capacity is ended where the copy stops.
-void copy_environment(uint16_t segment) {
+uint16_t free_memory() {
+    uint32_t stack;
+    asm("movl %%esp, %0" : "=r"(stack));
+    uint32_t start = reinterpret_cast<uintptr_t>(__bss_end);
+    uint32_t room = stack > start + STACK_ROOM ? stack - start - STACK_ROOM : 0;
+    return static_cast<uint16_t>(room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST);
+}
+
+// Copies entries up to and including the empty one that ends the list; when
+// the block does not fit, the entries that do are kept and the list ends
+// after them.
+const uint8_t* copy_environment(uint16_t segment) {
+    uint8_t* copy = __bss_end;
+    uint16_t capacity = free_memory();
+    if (capacity == 0) return nullptr;
     uint16_t entry_start = 0;
-    for (uint16_t at = 0; at < ENVIRONMENT_CAPACITY - 1; ++at) {
+    for (uint16_t at = 0; at < capacity - 1; ++at) {
         uint8_t byte = dos::far_read_byte(segment, at);
-        environment_copy[at] = byte;
+        copy[at] = byte;
         if (byte != 0) continue;
-        if (at == entry_start) return;
+        if (at == entry_start) return copy;
         entry_start = static_cast<uint16_t>(at + 1);
     }
-    environment_copy[entry_start] = 0;
+    copy[entry_start] = 0;
+    return copy;
 }
 
 // The system's Ctrl-C exit ends the program without its end steps, so the
@@ -108,8 +123,7 @@ const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(TAIL_OFF
 const uint8_t* environment_block() {
     uint16_t segment = dos::far_read_word(dos::program_segment(), ENVIRONMENT_SEGMENT_OFFSET);
     if (segment == 0) return nullptr;
-    if (!environment_copied) copy_environment(segment);
-    environment_copied = true;
+    if (environment_copy == nullptr) environment_copy = copy_environment(segment);
     return environment_copy;
 }
 

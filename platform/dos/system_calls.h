@@ -40,6 +40,24 @@ inline uint16_t far_read_word(uint16_t segment, uint16_t offset) {
     return value;
 }
 
+inline void far_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("pushw %%es\n\tmovw %0, %%es\n\tmovw %2, %%es:(%%bx)\n\tpopw %%es"
+                 :
+                 : "r"(segment), "b"(offset), "r"(value));
+}
+
+// The same, for a CGA: the write waits for the start of a horizontal
+// retrace (port 3DAh bit 0), with interrupts off so that it lands inside it.
+inline void far_write_word_in_retrace(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("pushw %%es\n\tmovw %0, %%es\n\tmovw $0x3DA, %%dx\n\tpushfw\n\tcli\n"
+                 "1:\tinb %%dx, %%al\n\ttestb $1, %%al\n\tjnz 1b\n"
+                 "2:\tinb %%dx, %%al\n\ttestb $1, %%al\n\tjz 2b\n"
+                 "\tmovw %2, %%es:(%%bx)\n\tpopfw\n\tpopw %%es"
+                 :
+                 : "r"(segment), "b"(offset), "c"(value)
+                 : "ax", "dx", "cc");
+}
+
 inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
     asm volatile("pushw %%es\n\tmovw %0, %%es\n\tmovb %2, %%es:(%%bx)\n\tpopw %%es"
                  :
@@ -65,6 +83,22 @@ inline uint16_t flags() {
 
 inline void disable_interrupts() { asm volatile("cli" : : : "memory"); }
 inline void enable_interrupts() { asm volatile("sti" : : : "memory"); }
+
+// Interrupt 10h, the BIOS video services. BIOSes differ in what else they
+// change (some lose BP, SI or DI, function 11h/30h returns ES:BP), so all of
+// those are kept here. DI passes the offset of a buffer at ES:DI.
+struct VideoRegisters {
+    uint16_t ax, bx, cx, dx;
+};
+[[gnu::noinline]] inline VideoRegisters video_call(VideoRegisters registers, uint16_t di = 0) {
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+                 "movw %4, %%di\n\tint $0x10\n\t"
+                 "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+                 : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx), "+d"(registers.dx)
+                 : "r"(di)
+                 : "memory", "cc");
+    return registers;
+}
 
 // Function 30h: AL the major version, AH the minor; BX and CX the OEM and
 // serial numbers.

@@ -7,6 +7,8 @@
 #include "platform/bios_data.h"
 #include "platform/ports.h"
 #include "runtime/frame/handlers.h"
+#include "platform/bios_video.h"
+#include "platform/video_memory.h"
 #include "runtime/frame/run_time_error.h"
 
 namespace platform_double {
@@ -17,15 +19,29 @@ namespace {
 std::jmp_buf program_end;
 }
 
-void reset() { state = State{}; }
-
-void run_until_end(void (*body)()) {
-    state.ended = false;
-    if (setjmp(program_end) == 0) body();
-    state.ended = true;
+// A screen that the program has not written yet: dots in an attribute that
+// the program never uses, so that every written cell stands out.
+Video::Video() {
+    for (int cell = 0; cell < VIDEO_ROWS * VIDEO_COLUMNS; ++cell) {
+        characters[cell] = '.';
+        attributes[cell] = 0x1F;
+    }
 }
 
-void run_program() { run_until_end(start_program); }
+std::string Video::row(int row) const {
+    return std::string(reinterpret_cast<const char*>(characters) + (row - 1) * columns, columns);
+}
+
+void reset() { state = State{}; }
+
+bool run_step(const std::function<void()>& step) {
+    state.ended = false;
+    if (setjmp(program_end) == 0) step();
+    else state.ended = true;
+    return state.ended;
+}
+
+void run_program() { run_step(start_program); }
 
 std::string hex(unsigned value, int digits) {
     char text[8];
@@ -199,6 +215,110 @@ void restore_interrupts(bool enabled) {
 void enable_interrupts() {
     log("sti");
     state.interrupts_enabled = true;
+}
+
+}  // namespace platform
+
+namespace {
+
+void log_video(const std::string& entry) { state.video.log.push_back(entry); }
+
+void store_cell(int cell, uint8_t character, uint8_t attribute) {
+    if (cell < 0 || cell >= platform_double::VIDEO_ROWS * platform_double::VIDEO_COLUMNS) return;
+    state.video.characters[cell] = character;
+    state.video.attributes[cell] = attribute;
+}
+
+}  // namespace
+
+namespace platform {
+
+VideoMode get_video_mode() { return {state.video.mode, state.video.columns, state.video.page}; }
+
+void set_video_mode(uint8_t mode) {
+    log_video("mode " + std::to_string(mode));
+    state.video.mode = mode;
+    state.video.columns = mode <= 1 ? 40 : 80;
+    state.video.page = 0;
+    state.video.font_rows = 25;
+    state.video.cursor_row = 0;
+    state.video.cursor_column = 0;
+    for (int cell = 0; cell < platform_double::VIDEO_ROWS * platform_double::VIDEO_COLUMNS; ++cell)
+        store_cell(cell, ' ', 0x07);
+}
+
+void select_display_page(uint8_t page) {
+    log_video("page " + std::to_string(page));
+    state.video.page = page;
+}
+
+bool get_ega_information() { return state.video.ega; }
+bool get_functionality_information() { return state.video.vga; }
+uint8_t get_font_rows() { return state.video.font_rows; }
+
+CursorInformation get_cursor_position() {
+    return {state.video.cursor_row, state.video.cursor_column, state.video.cursor_shape};
+}
+
+void set_cursor_position(uint8_t row, uint8_t column) {
+    state.video.cursor_row = row;
+    state.video.cursor_column = column;
+}
+
+void set_cursor_shape(uint16_t shape) {
+    log_video("shape " + hex(shape, 4));
+    state.video.cursor_shape = shape;
+}
+
+void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
+    std::string entry = lines == 0 ? "clear" : "scroll " + std::to_string(lines);
+    for (uint8_t edge : {window.top, window.left, window.bottom, window.right}) {
+        entry += ' ';
+        entry += std::to_string(edge);
+    }
+    log_video(entry);
+    int height = window.bottom - window.top + 1;
+    int moved = lines == 0 || lines >= height ? 0 : height - lines;
+    int columns = state.video.columns;
+    for (int row = window.top; row <= window.bottom; ++row) {
+        int offset = row - window.top;
+        for (int column = window.left; column <= window.right; ++column) {
+            int cell = row * columns + column;
+            if (offset < moved) {
+                int from = cell + lines * columns;
+                store_cell(cell, state.video.characters[from], state.video.attributes[from]);
+            } else {
+                store_cell(cell, ' ', attribute);
+            }
+        }
+    }
+}
+
+void set_all_palette_registers(const uint8_t (&registers)[17]) {
+    std::string entry = "palette";
+    for (uint8_t value : registers) {
+        entry += ' ';
+        entry += hex(value, 2);
+    }
+    log_video(entry);
+}
+
+HerculesInformation get_hercules_information() { return {state.video.hercules, state.video.hercules_dh}; }
+
+void write_hercules_configuration(uint8_t value) { log_video("hercules " + std::to_string(value)); }
+
+void select_video_memory(uint16_t segment, bool wait_for_retrace) {
+    state.video.segment = segment;
+    state.video.wait_for_retrace = wait_for_retrace;
+}
+
+void write_video_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
+    store_cell(cell, character, attribute);
+}
+
+void write_video_cells(uint16_t cell, const uint8_t* characters, uint8_t count, uint8_t attribute) {
+    ++state.video.block_writes;
+    for (uint8_t index = 0; index < count; ++index) store_cell(cell + index, characters[index], attribute);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,36 @@
 #include "platform/dos_services.h"
 
 namespace platform_double {
+
+inline constexpr int VIDEO_ROWS = 50;
+inline constexpr int VIDEO_COLUMNS = 80;
+
+// The display: what the BIOS answers, the cursor, and the video memory as
+// cells of character and attribute. Rows and columns from 0, as the BIOS has
+// them.
+struct Video {
+    uint8_t mode = 3;
+    uint8_t columns = 80;
+    uint8_t page = 0;
+    bool ega = true;
+    bool vga = true;
+    uint8_t font_rows = 25;
+    bool hercules = false;
+    uint8_t hercules_dh = 0;
+    uint8_t cursor_row = 0;
+    uint8_t cursor_column = 0;
+    uint16_t cursor_shape = 0x0607;
+    uint16_t segment = 0;
+    bool wait_for_retrace = false;
+    uint8_t characters[VIDEO_ROWS * VIDEO_COLUMNS];
+    uint8_t attributes[VIDEO_ROWS * VIDEO_COLUMNS];
+    std::vector<std::string> log;  // mode, page, scroll, clear, palette, shape, hercules
+    int block_writes = 0;
+
+    Video();
+    // The characters of one row, 1 being the top, over the mode's columns.
+    std::string row(int row) const;
+};
 
 struct State {
     platform::SystemVersion version{5, 0};
@@ -33,6 +64,7 @@ struct State {
     platform::CriticalError bios_data_failure{};
     // The code address every error reports, when set.
     std::optional<platform::CodeAddress> location;
+    Video video;
     bool ended = false;
     uint8_t return_code = 0xFF;
 };
@@ -45,8 +77,11 @@ void reset();
 // Runs the program on the double until it ends.
 void run_program();
 
-// Runs a piece of the program until it ends the program.
-void run_until_end(void (*body)());
+// Runs one step of the program, such as a single call of a run-time service,
+// as if it were the whole run: a step that ends the program, with a run-time
+// error say, comes back here. True when the step ended the program; the
+// output and the return code are in the state as for a whole run.
+bool run_step(const std::function<void()>& step);
 
 // Enters a handler the way the processor or the system would, through the
 // vector the run time installed.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/host/terminal.h"
 
 namespace {
 
@@ -15,10 +16,12 @@ uint8_t* tail;
 uint8_t* environment;
 char** environment_strings_given;
 
-// Standard output leaves in blocks; the bytes keep their order.
-uint8_t output_buffer[4096];
+// Standard output leaves in blocks; the bytes keep their order. A whole
+// screen drawn in the terminal's glyphs fits, so that it leaves in one write.
+uint8_t output_buffer[32768];
 size_t output_used;
 bool output_closed;
+int output_descriptor = 1;
 
 [[noreturn]] void fail_output(int error) {
     const char* reason = strerror(error);
@@ -81,7 +84,7 @@ void flush_output() {
     size_t done = 0;
     if (output_closed && output_used != 0) fail_output(EBADF);
     while (done < output_used) {
-        ssize_t written = write(1, output_buffer + done, output_used - done);
+        ssize_t written = write(output_descriptor, output_buffer + done, output_used - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             fail_output(errno);
@@ -89,7 +92,18 @@ void flush_output() {
         done += static_cast<size_t>(written);
     }
     output_used = 0;
+    output_flushed();
 }
+
+void append_output(const uint8_t* bytes, size_t count) {
+    if (count > sizeof output_buffer - output_used) flush_output();
+    for (size_t index = 0; index < count; ++index) {
+        if (output_used == sizeof output_buffer) flush_output();
+        output_buffer[output_used++] = bytes[index];
+    }
+}
+
+void set_output_descriptor(int descriptor) { output_descriptor = descriptor; }
 
 }  // namespace host
 
@@ -109,14 +123,12 @@ uint16_t device_information(uint8_t handle) {
     return isatty(handle) ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
 }
 
-void write_standard_output(const uint8_t* bytes, uint16_t count) {
-    for (uint16_t index = 0; index < count; ++index) {
-        if (output_used == sizeof output_buffer) host::flush_output();
-        output_buffer[output_used++] = bytes[index];
-    }
-}
+void write_standard_output(const uint8_t* bytes, uint16_t count) { host::append_output(bytes, count); }
 
-void direct_console_output(uint8_t byte) { write_standard_output(&byte, 1); }
+void direct_console_output(uint8_t byte) {
+    host::before_direct_output(byte);
+    host::append_output(&byte, 1);
+}
 
 uint8_t flush_and_read_key() {
     host::flush_output();

@@ -13,6 +13,9 @@ void start(char** arguments, char** environment);
 // status 1 and a line on standard error.
 void flush_output();
 
+// Where standard output goes: descriptor 1 unless a test says otherwise.
+void set_output_descriptor(int descriptor);
+
 // Writes all bytes to a descriptor, giving up quietly on failure.
 void write_all(int descriptor, const char* bytes, size_t count);
 

@@ -66,6 +66,10 @@ void fit_item(uint16_t length) {
 
 void print_item(StringValue text) {
     fit_item(text.length);
+    if (!console.output_redirected) {
+        screen_write_text(text.bytes, text.length);
+        return;
+    }
     for (uint16_t index = 0; index < text.length; ++index) write_byte(text[index]);
 }
 

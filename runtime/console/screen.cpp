@@ -1,28 +1,240 @@
-// Until the screen model lands, console output at the console takes the
-// same byte stream as a redirected output.
 #include "runtime/console/screen.h"
 
+#include "platform/bios_video.h"
 #include "platform/dos_services.h"
+#include "platform/video_memory.h"
 #include "runtime/console/console.h"
 
+ScreenState screen;
+
 namespace {
-uint8_t column = 1;
+
+constexpr uint8_t BEL = 0x07;
+constexpr uint8_t TAB = 0x09;
+constexpr uint8_t LF = 0x0A;
+constexpr uint8_t VT = 0x0B;
+constexpr uint8_t FF = 0x0C;
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t CURSOR_RIGHT = 0x1C;
+constexpr uint8_t CURSOR_LEFT = 0x1D;
+constexpr uint8_t CURSOR_UP = 0x1E;
+constexpr uint8_t CURSOR_DOWN = 0x1F;
+constexpr uint8_t BLANK = 0x20;
+
+constexpr uint16_t HIDDEN_CURSOR_SHAPE = 0x2707;
+constexpr uint8_t MONOCHROME_MODE = 7;
+constexpr uint16_t COLOUR_SEGMENT = 0xB800;
+constexpr uint16_t MONOCHROME_SEGMENT = 0xB000;
+static_assert((TAB_WIDTH & (TAB_WIDTH - 1)) == 0, "tab columns are found with a mask");
+
+// The palette registers that a mode set loads on an EGA or a VGA.
+constexpr uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                        0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+constexpr uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
+                                            0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
+
+uint8_t width() { return console.line_width; }
+uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
+
+uint16_t cell_number() {
+    return static_cast<uint16_t>((screen.cursor_row - 1) * width() + screen.cursor_column - 1);
 }
 
-void screen_start() { column = 1; }
-void screen_end() {}
+platform::VideoWindow text_window() {
+    return {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)};
+}
+
+// The once-only steps of the first output that writes a cell or places the
+// cursor.
+void use_screen() {
+    if (screen.screen_used) return;
+    screen.screen_used = true;
+    if (screen.mode_needed) {
+        platform::set_video_mode(screen.text_mode);
+        platform::select_display_page(0);
+    }
+    if (screen.scroll_pending) {
+        screen.scroll_pending = false;
+        platform::scroll_window_up(1, TEXT_ATTRIBUTE, text_window());
+    }
+    if (screen.palette_needed)
+        platform::set_all_palette_registers(screen.text_mode == MONOCHROME_MODE ? MONOCHROME_PALETTE
+                                                                                : COLOUR_PALETTE);
+    platform::set_cursor_shape(HIDDEN_CURSOR_SHAPE);
+}
+
+void place_cursor() {
+    use_screen();
+    platform::set_cursor_position(static_cast<uint8_t>(screen.cursor_row - 1),
+                                  static_cast<uint8_t>(screen.cursor_column - 1));
+}
+
+void line_end() {
+    screen.cursor_column = 1;
+    if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
+    if (screen.cursor_row == window_bottom()) {
+        use_screen();
+        platform::scroll_window_up(1, TEXT_ATTRIBUTE, text_window());
+    } else {
+        ++screen.cursor_row;
+    }
+}
+
+// The wrap is deferred: a full row keeps the cursor after its last column
+// until a further character needs the next row.
+void show_character(uint8_t byte) {
+    if (screen.cursor_column > width()) line_end();
+    use_screen();
+    platform::write_video_cell(cell_number(), byte, TEXT_ATTRIBUTE);
+    ++screen.cursor_column;
+}
+
+bool on_window_row(uint8_t row) { return row >= 1 && row <= window_bottom(); }
+
+void cursor_right() {
+    if (screen.cursor_column + 1 <= width()) {
+        ++screen.cursor_column;
+    } else if (on_window_row(screen.cursor_row) && screen.cursor_row < window_bottom()) {
+        ++screen.cursor_row;
+        screen.cursor_column = 1;
+    }
+}
+
+void cursor_left() {
+    if (screen.cursor_column > 1) {
+        --screen.cursor_column;
+    } else if (on_window_row(screen.cursor_row) && screen.cursor_row > 1) {
+        --screen.cursor_row;
+        screen.cursor_column = width();
+    }
+}
+
+void cursor_up() {
+    if (on_window_row(screen.cursor_row) && screen.cursor_row > 1) --screen.cursor_row;
+}
+
+void cursor_down() {
+    if (on_window_row(screen.cursor_row) && screen.cursor_row < window_bottom()) ++screen.cursor_row;
+}
+
+bool accepted_rows(uint8_t rows, bool ega, bool vga) {
+    return rows == 25 || (rows == 43 && ega) || (rows == 50 && vga);
+}
+
+// The BIOS text mode with the given columns, keeping the display's colour
+// setting: modes 0 and 2 have the colour burst off.
+uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
+    if (mode == MONOCHROME_MODE) return MONOCHROME_MODE;
+    bool colour_off = mode == 0 || mode == 2;
+    if (columns == 40) return colour_off ? 0 : 1;
+    return colour_off ? 2 : 3;
+}
+
+}  // namespace
+
+void screen_start() {
+    platform::VideoMode found = platform::get_video_mode();
+    bool ega = platform::get_ega_information();
+    bool vga = ega && platform::get_functionality_information();
+    bool monochrome = found.mode == MONOCHROME_MODE;
+    bool colour_graphics = !ega && !monochrome;
+
+    uint8_t columns = found.columns == 40 ? 40 : 80;
+    console.line_width = columns;
+    uint8_t rows = ega ? platform::get_font_rows() : 25;
+    screen = ScreenState{};
+    screen.screen_rows = accepted_rows(rows, ega, vga) ? rows : 25;
+    screen.text_mode = text_mode_for(found.mode, columns);
+    screen.palette_needed = ega;
+    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, colour_graphics);
+
+    platform::HerculesInformation hercules = platform::get_hercules_information();
+    if (hercules.present && !(monochrome && hercules.dh != 0)) platform::write_hercules_configuration(1);
+
+    platform::CursorInformation cursor = platform::get_cursor_position();
+    screen.saved_cursor_shape = cursor.shape;
+    bool in_text_mode = found.mode == screen.text_mode && found.columns == columns &&
+                        found.page == 0 && rows == screen.screen_rows;
+    screen.mode_needed = !in_text_mode;
+    screen.cursor_row = 1;
+    screen.cursor_column = 1;
+    if (in_text_mode) {
+        screen.cursor_row = cursor.row < screen.screen_rows ? static_cast<uint8_t>(cursor.row + 1)
+                                                            : screen.screen_rows;
+        screen.cursor_column = cursor.column < columns ? static_cast<uint8_t>(cursor.column + 1) : columns;
+    }
+    if (screen.cursor_row == screen.screen_rows) {
+        screen.cursor_row = window_bottom();
+        screen.scroll_pending = true;
+    }
+}
+
+void screen_end() {
+    if (!screen.screen_used) return;
+    platform::set_cursor_position(static_cast<uint8_t>(screen.cursor_row - 1),
+                                  static_cast<uint8_t>(screen.cursor_column - 1));
+    platform::set_cursor_shape(screen.saved_cursor_shape);
+}
 
 void screen_write_byte(uint8_t byte) {
-    if (byte == 0x0D || byte == 0x0A) {
-        const uint8_t line_end[2] = {0x0D, 0x0A};
-        platform::write_standard_output(line_end, 2);
-        column = 1;
+    switch (byte) {
+    case BEL:
+        platform::direct_console_output(BEL);
+        return;
+    case TAB:
+        do show_character(BLANK);
+        while (((screen.cursor_column - 1) & (TAB_WIDTH - 1)) != 0);
+        break;
+    case LF:
+    case CR:
+        line_end();
+        break;
+    case VT:
+        screen.cursor_row = 1;
+        screen.cursor_column = 1;
+        break;
+    case FF:
+        use_screen();
+        platform::scroll_window_up(0, TEXT_ATTRIBUTE, text_window());
+        screen.cursor_row = 1;
+        screen.cursor_column = 1;
+        break;
+    case CURSOR_RIGHT:
+        cursor_right();
+        break;
+    case CURSOR_LEFT:
+        cursor_left();
+        break;
+    case CURSOR_UP:
+        cursor_up();
+        break;
+    case CURSOR_DOWN:
+        cursor_down();
+        break;
+    default:
+        show_character(byte);
         return;
     }
-    if (byte == 0x00) return;
-    platform::write_standard_output(&byte, 1);
-    ++column;
+    place_cursor();
 }
 
-void screen_follow_line_end() { column = 1; }
-uint8_t screen_cursor_column() { return column; }
+void screen_write_text(const uint8_t* bytes, uint16_t count) {
+    bool block = count != 0 && screen.cursor_column <= width() &&
+                 count <= width() - screen.cursor_column + 1;
+    for (uint16_t index = 0; block && index < count; ++index) block = bytes[index] >= BLANK;
+    if (!block) {
+        for (uint16_t index = 0; index < count; ++index) screen_write_byte(bytes[index]);
+        return;
+    }
+    use_screen();
+    platform::write_video_cells(cell_number(), bytes, static_cast<uint8_t>(count), TEXT_ATTRIBUTE);
+    screen.cursor_column = static_cast<uint8_t>(screen.cursor_column + count);
+}
+
+void screen_follow_line_end() {
+    screen.cursor_column = 1;
+    if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
+    if (screen.cursor_row != window_bottom()) ++screen.cursor_row;
+}
+
+uint8_t screen_cursor_column() { return screen.cursor_column; }

@@ -1,27 +1,72 @@
-// Placeholder until the decimal engine lands: decimal digits only.
 #include "runtime/numbers/argument_number.h"
 
 #include "runtime/frame/run_time_error.h"
+#include "runtime/numbers/arithmetic_mode.h"
+#include "runtime/numbers/decimal_conversion.h"
+#include "runtime/numbers/number_scanner.h"
 
-Double scan_number(StringValue text) {
-    int32_t value = 0;
-    bool negative = false;
-    uint16_t index = 0;
-    while (index < text.length && text[index] == ' ') ++index;
-    if (index < text.length && text[index] == '-') negative = true, ++index;
-    for (; index < text.length && text[index] >= '0' && text[index] <= '9'; ++index) {
-        value = value * 10 + (text[index] - '0');
-        if (value > 100000) raise_error(ERROR_OVERFLOW);
-    }
-    return {static_cast<uint64_t>(negative ? -value : value)};
+namespace {
+
+constexpr uint64_t SIGN_BIT = 0x8000000000000000;
+constexpr uint64_t FRACTION_BITS = 0x000FFFFFFFFFFFFF;
+constexpr uint32_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
+
+uint32_t biased_exponent(Double value) { return static_cast<uint32_t>(value.bits >> 52) & 0x7FF; }
+
+// Every 32-bit integer is a double exactly.
+Double integer_to_double(int32_t integer) {
+    if (integer == 0) return {0};
+    uint64_t sign = integer < 0 ? SIGN_BIT : 0;
+    uint64_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
+    uint32_t top = 31;
+    while ((magnitude >> top) == 0) --top;
+    return {sign | static_cast<uint64_t>(ONE_EXPONENT + top) << 52 | ((magnitude << (52 - top)) & FRACTION_BITS)};
 }
 
-Double round_down(Double value) { return value; }
+Double decimal_to_double(const ScannedNumber& number) {
+    // No nonzero digit: +0, whatever the sign and the exponent.
+    if (number.digits == 0) return {0};
+    Extended value = scale_decimal(number.digits, number.exponent);
+    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    SubnormalResults rule = arithmetic_mode() == ArithmeticMode::software ? SubnormalResults::truncated
+                                                                          : SubnormalResults::rounded;
+    return {extended_to_double(value, rule) | (number.negative ? SIGN_BIT : 0)};
+}
+
+}  // namespace
+
+Double scan_number(StringValue text) {
+    ScannedNumber number = scan_text(text);
+    check_type_mark(number);
+    return number.radix ? integer_to_double(number.radix_value) : decimal_to_double(number);
+}
+
+Double round_down(Double value) {
+    uint32_t exponent = biased_exponent(value);
+    if (exponent >= ONE_EXPONENT + 52) return value;  // whole, or no number at all
+    bool negative = (value.bits & SIGN_BIT) != 0;
+    if (exponent < ONE_EXPONENT) {
+        if ((value.bits & ~SIGN_BIT) == 0) return value;  // -0 stays
+        return {negative ? 0xBFF0000000000000 : 0};       // -1 or +0
+    }
+    uint64_t fraction = FRACTION_BITS >> (exponent - ONE_EXPONENT);
+    if ((value.bits & fraction) == 0) return value;
+    // Toward minus infinity: a negative magnitude goes up to the next whole
+    // number, and a carry out of the fraction steps the exponent.
+    return {negative ? (value.bits | fraction) + 1 : value.bits & ~fraction};
+}
 
 int16_t to_integer16(Double value) {
-    auto number = static_cast<int64_t>(value.bits);
-    if (number < -32768 || number > 32767) raise_error(ERROR_OVERFLOW);
-    return static_cast<int16_t>(number);
+    uint32_t exponent = biased_exponent(value);
+    bool negative = (value.bits & SIGN_BIT) != 0;
+    if ((value.bits & ~SIGN_BIT) == 0) return 0;
+    if (exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15) raise_error(ERROR_OVERFLOW);
+    uint32_t shift = 52 - (exponent - ONE_EXPONENT);
+    uint64_t significand = (value.bits & FRACTION_BITS) | (FRACTION_BITS + 1);
+    if ((significand & ((uint64_t{1} << shift) - 1)) != 0) raise_error(ERROR_OVERFLOW);
+    auto magnitude = static_cast<uint32_t>(significand >> shift);
+    if (magnitude > (negative ? 0x8000u : 0x7FFFu)) raise_error(ERROR_OVERFLOW);
+    return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
 }
 
 int16_t argument_number(StringValue text) { return to_integer16(round_down(scan_number(text))); }

@@ -12,11 +12,23 @@ std::string reset_to(int hours, int minutes) {
            std::to_string(minutes) + " minute(s).\r\n";
 }
 
+// The text of a run-time error report. Only the error's text is compared, so
+// that the report may carry more around it.
+struct Report {
+    ErrorCode error;
+};
+
 struct Case {
     const char* tail;
     std::string output;
     int hours;  // the BIOS bytes afterwards; the run starts with 3 and 45
     int minutes;
+    ErrorCode error = 0;
+
+    Case(const char* tail_given, std::string output_given, int hours_given, int minutes_given)
+        : tail(tail_given), output(std::move(output_given)), hours(hours_given), minutes(minutes_given) {}
+    Case(const char* tail_given, Report report, int hours_given, int minutes_given)
+        : tail(tail_given), hours(hours_given), minutes(minutes_given), error(report.error) {}
 };
 
 void PrintTo(const Case& tested, std::ostream* out) { *out << '"' << tested.tail << '"'; }
@@ -33,7 +45,12 @@ class CommandTail : public testing::TestWithParam<Case> {};
 TEST_P(CommandTail, PrintsAndStores) {
     const Case& expected = GetParam();
     ProgramRun run = run_with_tail(expected.tail, 3, 45);
-    EXPECT_EQ(run.output, expected.output);
+    if (expected.error == 0) {
+        EXPECT_EQ(run.output, expected.output);
+    } else {
+        EXPECT_EQ(run.output.substr(0, 2), "\r\n");
+        EXPECT_NE(run.output.find(text_of(expected.error)), std::string::npos) << run.output;
+    }
     EXPECT_EQ(run.hours, expected.hours);
     EXPECT_EQ(run.minutes, expected.minutes);
     EXPECT_EQ(platform_double::state.return_code, 0);
@@ -52,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"24,60", "Minutes must be 59 or less!\r\n", 3, 45},
                     Case{"30,70", "Hours must be 24 or less!\r\n", 3, 45},
                     Case{"-1,0", reset_to(255, 0), 255, 0}, Case{"1, 30", reset_to(1, 30), 1, 30},
-                    Case{"  1,30", reset_to(1, 30), 1, 30}));
+                    Case{"  1,30", reset_to(1, 30), 1, 30},
+                    Case{"1.9,0", reset_to(1, 0), 1, 0}, Case{"1e1,5", reset_to(10, 5), 10, 5},
+                    Case{"&H18,0", reset_to(24, 0), 24, 0}, Case{"40000,0", Report{ERROR_OVERFLOW}, 3, 45},
+                    Case{"1E400,0", Report{ERROR_OVERFLOW}, 3, 45},
+                    Case{"30,40000", Report{ERROR_OVERFLOW}, 3, 45},
+                    Case{"1.5%,0", Report{ERROR_TYPE_MISMATCH}, 3, 45}));
 
 TEST(Command, WritesHoursBeforeMinutesThenReadsBoth) {
     run_with_tail("1,30");

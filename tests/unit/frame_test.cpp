@@ -144,8 +144,8 @@ TEST(Frame, LocationTellsCallSitesApart) {
     std::string minutes = location_of("0,40000");
     EXPECT_NE(hours, minutes);
     EXPECT_EQ(location_of("40000,0"), hours);
-    EXPECT_EQ(location_of("99999999,0"), hours);
-    EXPECT_EQ(location_of("0,99999999"), minutes);
+    EXPECT_EQ(location_of("1E400,0"), hours);
+    EXPECT_EQ(location_of("0,1E400"), minutes);
 }
 
 struct CriticalCase {
@@ -204,7 +204,7 @@ TEST(Frame, ProcessorFaults) {
         state.vectors[0x00] = platform::handler_vector(platform::RunTimeHandler::divide_fault);
         state.vectors[0x04] = platform::handler_vector(platform::RunTimeHandler::overflow_trap);
         console.output_redirected = true;
-        platform_double::run_until_end(body);
+        platform_double::run_step(body);
         EXPECT_EQ(state.output, std::string("\r\n") + text + " in module LAPDOZER at address 0BAD:00A5\r\n");
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/double/platform_double.h"
+#include "runtime/frame/message_table.h"
 
 struct ProgramRun {
     std::string output;
@@ -19,4 +20,10 @@ inline ProgramRun run_with_tail(const std::string& tail, int hours = 0, int minu
     platform_double::run_program();
     return {platform_double::state.output, platform_double::state.bios_data[0xC9],
             platform_double::state.bios_data[0xC8]};
+}
+
+// The text that a run-time error report gives for the error.
+inline std::string text_of(ErrorCode code) {
+    StringValue text = error_text(code);
+    return {reinterpret_cast<const char*>(text.bytes), text.length};
 }

@@ -1,0 +1,144 @@
+// Finding out about the terminal on standard output, once at start and only
+// when there is one.
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "platform/host/terminal.h"
+
+namespace {
+
+// How long the terminal may take to tell the cursor position. A terminal
+// that answers does so at once; one that does not must not hold up the run.
+constexpr int ANSWER_MILLISECONDS = 250;
+
+termios modes_found;
+volatile sig_atomic_t modes_changed;
+int modes_descriptor = -1;
+
+long milliseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// The terminal's input: standard output's terminal opened once more, since
+// standard input may be redirected.
+int open_terminal_input() {
+    const char* name = ttyname(1);
+    return name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+}
+
+// "ESC [ row ; column R", rows and columns from 1; the last such answer in
+// what came counts, so keys typed before it do not disturb it.
+bool parse_position(const char* answer, size_t length, int16_t& row, int16_t& column) {
+    for (size_t start = length; start-- > 0;) {
+        if (answer[start] != '\x1b' || start + 1 >= length || answer[start + 1] != '[') continue;
+        long numbers[2] = {0, 0};
+        int index = 0;
+        for (size_t at = start + 2; at < length; ++at) {
+            char byte = answer[at];
+            if (byte >= '0' && byte <= '9' && numbers[index] < 10000) {
+                numbers[index] = numbers[index] * 10 + (byte - '0');
+            } else if (byte == ';' && index == 0) {
+                index = 1;
+            } else if (byte == 'R' && index == 1 && numbers[0] >= 1 && numbers[1] >= 1) {
+                row = static_cast<int16_t>(numbers[0] - 1);
+                column = static_cast<int16_t>(numbers[1] - 1);
+                return true;
+            } else {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// The cursor-position request, with the terminal's echo and line editing
+// off while the answer comes.
+bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
+    int input = open_terminal_input();
+    if (input < 0) return false;
+    termios raw{};
+    bool found = false;
+    if (tcgetattr(input, &modes_found) == 0) {
+        raw = modes_found;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        modes_descriptor = input;
+        modes_changed = 1;
+        if (tcsetattr(input, TCSANOW, &raw) == 0) {
+            host::write_all(1, request, strlen(request));
+            char answer[64];
+            size_t length = 0;
+            long deadline = milliseconds_now() + ANSWER_MILLISECONDS;
+            while (!found && length < sizeof answer) {
+                long left = deadline - milliseconds_now();
+                if (left <= 0) break;
+                pollfd waiting{input, POLLIN, 0};
+                int ready = poll(&waiting, 1, static_cast<int>(left));
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) break;
+                ssize_t got = read(input, answer + length, sizeof answer - length);
+                if (got <= 0) break;
+                length += static_cast<size_t>(got);
+                found = memchr(answer, 'R', length) != nullptr && parse_position(answer, length, row, column);
+            }
+        }
+        tcsetattr(input, TCSANOW, &modes_found);
+        modes_changed = 0;
+        modes_descriptor = -1;
+    }
+    close(input);
+    return found;
+}
+
+}  // namespace
+
+namespace host {
+
+void restore_terminal_modes() {
+    if (modes_changed) tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+}
+
+// Falls back in stages: no terminal, then an unknown or dumb terminal, then
+// a failed size query, then a terminal that does not tell its cursor.
+void discover_terminal() {
+    if (!isatty(1)) return;
+    setlocale(LC_CTYPE, "");
+    TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET)};
+    if (setup.terminal_type != nullptr && (setup.terminal_type[0] == 0 || !terminfo_load(setup.terminal_type)))
+        setup.terminal_type = nullptr;
+    winsize size{};
+    if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+        setup.rows = size.ws_row;
+        setup.columns = size.ws_col;
+    } else if (setup.terminal_type != nullptr && terminfo_number("lines") > 0 && terminfo_number("cols") > 0) {
+        setup.rows = static_cast<uint16_t>(terminfo_number("lines"));
+        setup.columns = static_cast<uint16_t>(terminfo_number("cols"));
+    } else {
+        setup.rows = 25;
+        setup.columns = 80;
+    }
+    handle_terminal_signals();
+    const char* request = setup.terminal_type != nullptr ? terminfo_string("u7") : nullptr;
+    if (request != nullptr && terminfo_string("cup") != nullptr &&
+        !ask_cursor_position(request, setup.cursor_row, setup.cursor_column)) {
+        setup.cursor_row = -1;
+        setup.cursor_column = -1;
+    }
+    attach_terminal(setup);
+}
+
+}  // namespace host

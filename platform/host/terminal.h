@@ -1,0 +1,76 @@
+// The terminal behind the host display: what the display needs to know of
+// it, the glyphs of code page 437 in its character set, and the terminfo
+// calls. Shared by the host files only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// One screen cell's character in the terminal's character set: at most four
+// bytes that the terminal shows in one column.
+struct Glyph {
+    uint8_t length;
+    uint8_t bytes[4];
+};
+
+// Code page 437 as Unicode: the glyph of every byte, the control bytes
+// included; byte 0 shows as a blank.
+extern const uint16_t CP437_UNICODE[256];
+
+// The glyph table for a codeset (as nl_langinfo names it): UTF-8 directly,
+// any other through iconv with transliteration, with '?' where nothing fits.
+void make_glyphs(Glyph (&table)[256], const char* codeset);
+
+// What is known of the terminal at start.
+struct TerminalSetup {
+    const char* terminal_type;  // terminfo name; nullptr or unknown: a dumb terminal
+    uint16_t rows;              // the terminal's size
+    uint16_t columns;
+    int16_t cursor_row;         // from 0; -1 when the terminal told no position
+    int16_t cursor_column;
+    const char* codeset;
+};
+
+// Lets the display draw on a terminal; without it the display only keeps
+// its cells. Called once, before the first video service.
+void attach_terminal(const TerminalSetup& setup);
+
+// Finds out whether standard output is a terminal and, only then, its type,
+// size, cursor and codeset, and attaches it.
+void discover_terminal();
+
+// SIGINT, SIGTERM and SIGHUP show the cursor again and leave the terminal as
+// it was found before the program ends by them.
+void handle_terminal_signals();
+
+// Puts back the terminal modes changed for the cursor-position request, if a
+// signal comes while they are changed. Safe in a signal handler.
+void restore_terminal_modes();
+
+// A cell of the display as the screen last wrote it: character, attribute.
+uint16_t display_cell(int row, int column);
+
+// Direct console output is about to send a byte: the display puts the
+// terminal's cursor where the BIOS cursor is, as the system's own output
+// would find it.
+void before_direct_output(uint8_t byte);
+
+// Standard output has been written up to here: what the terminal now shows
+// is what a signal must put right.
+void output_flushed();
+
+// Appends bytes for standard output; a sequence is never split between two
+// writes.
+void append_output(const uint8_t* bytes, size_t count);
+
+// Terminfo, loaded once. A missing capability is nullptr, false or -1.
+bool terminfo_load(const char* terminal_type);
+const char* terminfo_string(const char* name);
+bool terminfo_flag(const char* name);
+int terminfo_number(const char* name);
+// A capability with its parameters filled in.
+const char* terminfo_format(const char* capability, int first, int second);
+
+}  // namespace host

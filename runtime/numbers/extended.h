@@ -1,0 +1,15 @@
+// The extended value of the decimal conversion, in the memory layout of the
+// 8087's 80-bit format, so that one table serves both arithmetic modes.
+#pragma once
+
+#include <cstdint>
+
+// The value is significand × 2^(sign_exponent - EXTENDED_BIAS - 63). Every
+// value here is positive and normalized: the top bit of the significand is
+// set, the sign bit of sign_exponent is clear.
+struct Extended {
+    uint64_t significand;
+    uint16_t sign_exponent;
+};
+
+inline constexpr uint16_t EXTENDED_BIAS = 16383;

@@ -1,0 +1,200 @@
+#include "runtime/numbers/number_scanner.h"
+
+#include "runtime/frame/run_time_error.h"
+
+namespace {
+
+constexpr uint8_t END = 0;  // stands for the end of the text and the limit
+
+// Just above every magnitude that a type mark accepts.
+constexpr uint32_t MAGNITUDE_CAP = 0x80000001;
+
+class Cursor {
+public:
+    explicit Cursor(StringValue text) : text_(text) {}
+
+    uint8_t peek() const { return position_ < limit_ ? text_[position_] : END; }
+    void advance() { ++position_; }
+    uint16_t position() const { return position_; }
+
+    // The number's scan starts here; it examines at most SCAN_LIMIT
+    // characters from this one on.
+    void start_scan() {
+        uint32_t limit = static_cast<uint32_t>(position_) + SCAN_LIMIT;
+        limit_ = limit < text_.length ? static_cast<uint16_t>(limit) : text_.length;
+    }
+
+    void skip_leading_blanks() {
+        while (position_ < text_.length &&
+               (text_[position_] == ' ' || text_[position_] == '\t' || text_[position_] == '\n'))
+            ++position_;
+    }
+
+    // Inside a decimal number these four are ignored wherever they stand.
+    void skip_ignored() {
+        for (uint8_t byte = peek(); byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+             byte = peek())
+            advance();
+    }
+
+private:
+    StringValue text_;
+    uint16_t position_ = 0;
+    uint16_t limit_ = 0;
+};
+
+uint8_t upper_case(uint8_t byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
+}
+
+bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// The sign, if one stands here; true for a minus.
+bool take_sign(Cursor& at) {
+    uint8_t byte = at.peek();
+    if (byte != '+' && byte != '-') return false;
+    at.advance();
+    return byte == '-';
+}
+
+void scan_decimal(Cursor& at, ScannedNumber& number) {
+    at.skip_ignored();
+    number.negative = take_sign(at);
+
+    bool point = false;
+    bool any_digit = false;
+    bool nonzero = false;
+    uint8_t taken = 0;
+    int32_t before_point = 0;       // from the first nonzero digit on, all of them
+    int32_t zeros_after_point = 0;  // before the first nonzero digit
+    uint64_t digits = 0;
+    uint32_t magnitude = 0;
+    for (;; at.advance()) {
+        at.skip_ignored();
+        uint8_t byte = at.peek();
+        if (byte == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!is_digit(byte)) break;
+        auto digit = static_cast<uint8_t>(byte - '0');
+        any_digit = true;
+        if (!point) magnitude = magnitude > (MAGNITUDE_CAP - 9) / 10 ? MAGNITUDE_CAP : magnitude * 10 + digit;
+        nonzero = nonzero || digit != 0;
+        if (!nonzero) {
+            if (point) ++zeros_after_point;
+            continue;
+        }
+        if (taken < SIGNIFICANT_DIGITS) {
+            digits = digits * 10 + digit;
+            ++taken;
+        }
+        if (!point) ++before_point;
+    }
+
+    bool marker = false;
+    int32_t written_exponent = 0;
+    uint8_t byte = upper_case(at.peek());
+    if (byte == 'E' || byte == 'D') {
+        marker = true;
+        at.advance();
+        at.skip_ignored();
+        bool negative_exponent = take_sign(at);
+        for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
+            written_exponent = written_exponent * 10 + (at.peek() - '0');
+            if (written_exponent > EXPONENT_CAP) written_exponent = EXPONENT_CAP;
+            at.advance();
+        }
+        if (negative_exponent) written_exponent = -written_exponent;
+    }
+    number.end = at.position();
+    number.mark = at.peek();
+
+    number.integer_form = any_digit && !point && !marker;
+    number.integer_negative = number.negative;
+    number.integer_magnitude = magnitude;
+
+    if (!nonzero) return;
+    for (; taken < SIGNIFICANT_DIGITS; ++taken) digits *= 10;
+    number.digits = digits;
+    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + before_point - zeros_after_point;
+    if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
+    if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
+    number.exponent = static_cast<int16_t>(exponent);
+}
+
+// The value of a digit in radix 2^radix_bits, or 0xFF for no digit.
+uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
+    uint8_t value = 0xFF;
+    if (is_digit(byte)) value = static_cast<uint8_t>(byte - '0');
+    byte = upper_case(byte);
+    if (byte >= 'A' && byte <= 'F') value = static_cast<uint8_t>(byte - 'A' + 10);
+    return (value >> radix_bits) == 0 ? value : 0xFF;
+}
+
+// Nothing is ignored inside a radix number. The radix is a power of two, so
+// the accumulator grows by shifts and the carry test needs no division. A
+// digit that carries beyond 32 bits ends the number; the carry is dropped.
+void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
+    number.radix = true;
+    number.negative = take_sign(at);
+    uint32_t accumulator = 0;
+    bool any_digit = false;
+    bool carry = false;
+    for (uint8_t digit; !carry && (digit = radix_digit(at.peek(), radix_bits)) != 0xFF; at.advance()) {
+        carry = accumulator >> (32 - radix_bits) != 0;
+        accumulator = accumulator << radix_bits | digit;
+        any_digit = true;
+    }
+    number.end = at.position();
+    number.mark = at.peek();
+
+    uint32_t result = number.negative ? 0u - accumulator : accumulator;
+    bool short_reading = result <= 0xFFFF && number.mark != '&';
+    if (short_reading) result = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
+    number.radix_value = static_cast<int32_t>(result);
+
+    number.integer_form = any_digit && !carry;
+    if (short_reading) {
+        number.integer_negative = number.radix_value < 0;
+        number.integer_magnitude = number.integer_negative ? 0u - result : result;
+    } else {
+        number.integer_negative = number.negative;
+        number.integer_magnitude = accumulator;
+    }
+}
+
+}  // namespace
+
+ScannedNumber scan_text(StringValue text) {
+    ScannedNumber number{};
+    Cursor at(text);
+    at.skip_leading_blanks();
+    if (at.position() < text.length && text[at.position()] == '&') {
+        at.advance();
+        uint8_t radix_bits = 3;
+        uint8_t letter = at.position() < text.length ? upper_case(text[at.position()]) : END;
+        if (letter == 'H' || letter == 'O') {
+            at.advance();
+            if (letter == 'H') radix_bits = 4;
+        }
+        at.start_scan();
+        scan_radix(at, number, radix_bits);
+    } else {
+        at.start_scan();
+        scan_decimal(at, number);
+    }
+    return number;
+}
+
+void check_type_mark(const ScannedNumber& number) {
+    uint32_t most;
+    if (number.mark == '%')
+        most = 0x7FFF;
+    else if (number.mark == '&')
+        most = 0x7FFFFFFF;
+    else
+        return;
+    if (number.integer_negative) ++most;
+    if (!number.integer_form || number.integer_magnitude > most) raise_error(ERROR_TYPE_MISMATCH);
+}

@@ -1,0 +1,47 @@
+// The grammar walk of an argument number: what the text says, before any
+// arithmetic turns it into a double.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/frame/string_area.h"
+
+inline constexpr uint16_t SCAN_LIMIT = 255;        // characters one scan examines
+inline constexpr uint8_t SIGNIFICANT_DIGITS = 18;  // later digits are dropped
+inline constexpr int16_t EXPONENT_CAP = 32767;     // largest written exponent
+inline constexpr int16_t MIN_DECIMAL_EXPONENT = -346;
+inline constexpr int16_t MAX_DECIMAL_EXPONENT = 314;
+
+struct ScannedNumber {
+    bool radix;     // written after "&H", "&O" or a lone "&"
+    bool negative;  // a minus sign was written
+
+    // A decimal number is digits × 10^exponent. digits holds the first
+    // SIGNIFICANT_DIGITS digits from the first nonzero one, padded with zeros
+    // to that many (10^17 <= digits < 10^18), or is 0 when the text has no
+    // nonzero digit; exponent is clamped to the decimal exponent bounds.
+    uint64_t digits;
+    int16_t exponent;
+
+    // A radix number: the accumulator after the sign, read as a signed
+    // 32-bit number, or as a 16-bit one when it lies from 0 to 0xFFFF and
+    // no "&" follows.
+    int32_t radix_value;
+
+    // Where the number ended and the character there, after ignored blanks
+    // for a decimal number; 0 at the end of the text or at the scan limit.
+    uint16_t end;
+    uint8_t mark;
+
+    // What the type-mark test takes the number for: whether it is written
+    // as an integer, and its value as sign and magnitude (the magnitude of
+    // a decimal number stops growing just above 2^31).
+    bool integer_form;
+    bool integer_negative;
+    uint32_t integer_magnitude;
+};
+
+ScannedNumber scan_text(StringValue text);
+
+// Error 13 when the number ends at a "%" or "&" that its value does not fit.
+void check_type_mark(const ScannedNumber& number);

@@ -1,0 +1,266 @@
+// The host display's terminal bytes fed into a real terminal emulator
+// (libvterm) of the display's size: what it shows and where its cursor
+// stands must be what the screen wrote.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <functional>
+#include <iconv.h>
+#include <string>
+
+#include "platform/bios_video.h"
+#include "platform/host/host.h"
+#include "platform/host/terminal.h"
+#include "platform/video_memory.h"
+#include "runtime/console/console.h"
+#include "runtime/console/screen.h"
+
+namespace {
+
+StringValue text(const std::string& bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size())};
+}
+
+// The help screen, item by item as the command prints it.
+void help_screen() {
+    const char* lines[] = {
+        "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
+        "Free software by the LAPDOZER developers; it comes with no warranty.",
+        "                                                                    ",
+        "Usage: LAPDOZER               ... returns current delay time.       ",
+        "       LAPDOZER hours,minutes ... reset delay time.                 ",
+        "       LAPDOZER h             ... this help screen.                 ",
+    };
+    print_text_line({});
+    print_text(text("\xC9"));
+    print_text(text(std::string(68, '\xCD')));
+    print_text_line(text("\xBB"));
+    for (const char* line : lines) {
+        print_text(text("\xBA"));
+        print_text(text(line));
+        print_text_line(text("\xBA"));
+    }
+    print_text(text("\xC8"));
+    print_text(text(std::string(68, '\xCD')));
+    print_text_line(text("\xBC"));
+}
+
+void result_line() {
+    print_text(text("Delay time until standby, reset to"));
+    print_integer(1);
+    print_text(text("hour(s),"));
+    print_integer(30);
+    print_text_line(text("minute(s)."));
+}
+
+void long_items() {
+    print_text(text(std::string(100, 'x')));
+    print_text(text(std::string(300, 'y')));
+    print_text_line(text("end"));
+}
+
+void control_codes() {
+    print_text(text("ab\x07" "c\td\tend of tabs"));
+    print_text_line(text("\x1e\x1e\x1eup\x1f\x1f" "down\x1d\x1d\x1dleft\x1c\x1c\x1cright"));
+    print_text(text(std::string(80, 'w') + "\x1c" "R"));
+    print_text(text("\x0b" "home\x1d\x1e" "at top\x0d\x0a" "CRLF\x0a" "LF"));
+    print_text(text("\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\rbottom\x1f\x1f" "stays"));
+    print_text(text(std::string(75, ' ') + "\t|"));
+}
+
+void form_feed() {
+    print_text(text("before\x0c" "after the clear\r\n\r\n"));
+    print_text(text(std::string(79, 'f') + "\x1c\x1c" "z"));
+}
+
+void every_byte() {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != 0x0C) all += static_cast<char>(byte);
+    print_text(text(all));
+    print_text_line(text(all));
+}
+
+struct RenderCase {
+    const char* name;
+    const char* terminal_type;
+    uint16_t rows;
+    uint16_t columns;
+    int16_t start_row;  // from 0; -1: no position told
+    int16_t start_column;
+    bool prior_content;
+    std::function<void()> print;
+};
+
+void PrintTo(const RenderCase& tested, std::ostream* out) { *out << tested.name; }
+
+class Rendered : public testing::TestWithParam<RenderCase> {
+protected:
+    void SetUp() override {
+        output = memfd_create("terminal", 0);
+        ASSERT_GE(output, 0);
+        host::set_output_descriptor(output);
+    }
+    void TearDown() override {
+        host::set_output_descriptor(1);
+        close(output);
+    }
+    std::string written() {
+        host::flush_output();
+        std::string bytes(static_cast<size_t>(lseek(output, 0, SEEK_END)), '\0');
+        pread(output, bytes.data(), bytes.size(), 0);
+        return bytes;
+    }
+    int output = -1;
+};
+
+// Every cell holds a letter of its row, so that what the program leaves
+// alone shows too.
+void draw_prior_content(const RenderCase& tested) {
+    uint8_t rows = tested.rows == 43 || tested.rows == 50 ? static_cast<uint8_t>(tested.rows) : 25;
+    uint8_t columns = tested.columns == 40 ? 40 : 80;
+    for (uint8_t row = 0; row < rows; ++row) {
+        // All but the terminal's last cell, which one without the newline
+        // glitch can't show without scrolling.
+        uint8_t count = row == rows - 1 ? static_cast<uint8_t>(columns - 1) : columns;
+        std::string cells(count, static_cast<char>('A' + row % 26));
+        platform::write_video_cells(static_cast<uint16_t>(row * columns),
+                                    reinterpret_cast<const uint8_t*>(cells.data()), count, 0x07);
+    }
+    platform::set_cursor_position(static_cast<uint8_t>(tested.start_row),
+                                  static_cast<uint8_t>(tested.start_column));
+}
+
+std::string utf8(char32_t code) {
+    if (code < 0x80) return std::string(1, static_cast<char>(code));
+    if (code < 0x800)
+        return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+    return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+int set_property(VTermProp property, VTermValue* value, void* user) {
+    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
+    return 1;
+}
+
+TEST_P(Rendered, TerminalShowsTheCells) {
+    const RenderCase& tested = GetParam();
+    host::attach_terminal({tested.terminal_type, tested.rows, tested.columns, tested.start_row,
+                           tested.start_column, "UTF-8"});
+    if (tested.prior_content) draw_prior_content(tested);
+    console_start();
+    console.output_redirected = false;
+    prepare_string_area();
+    tested.print();
+    screen_end();
+    std::string bytes = written();
+
+    VTerm* emulator = vterm_new(tested.rows, tested.columns);
+    vterm_set_utf8(emulator, 1);
+    VTermScreen* shown = vterm_obtain_screen(emulator);
+    bool cursor_visible = true;
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = set_property;
+    vterm_screen_set_callbacks(shown, &callbacks, &cursor_visible);
+    vterm_screen_reset(shown, 1);
+    if (tested.start_row < 0) {
+        // The terminal's cursor, which it did not tell: on its last row.
+        std::string place = "\x1b[" + std::to_string(tested.rows) + ";1H";
+        vterm_input_write(emulator, place.data(), place.size());
+    }
+    vterm_input_write(emulator, bytes.data(), bytes.size());
+
+    // Drawn relative to a cursor that the terminal did not tell, the text
+    // window's bottom row is the terminal's last row.
+    int offset = tested.start_row < 0 ? tested.rows - (screen.screen_rows - 1) : 0;
+    int rows = tested.start_row < 0 ? screen.screen_rows - 1 : screen.screen_rows;
+    int width = console.line_width;
+    for (int row = 0; row < rows; ++row) {
+        std::string expected, got;
+        for (int column = 0; column < width; ++column) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(shown, {row + offset, column}, &cell);
+            got += utf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+            uint16_t stored = host::display_cell(row, column);
+            expected += utf8(host::CP437_UNICODE[stored & 0xFF]);
+            EXPECT_EQ(stored >> 8, 0x07) << "row " << row << " column " << column;
+            EXPECT_FALSE(cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline) << row << "," << column;
+        }
+        EXPECT_EQ(got, expected) << "row " << row;
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(emulator), &cursor);
+    EXPECT_EQ(cursor.row, screen.cursor_row - 1 + offset);
+    EXPECT_EQ(cursor.col, std::min(screen.cursor_column - 1, width - 1));
+    EXPECT_TRUE(cursor_visible);
+    vterm_free(emulator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Rendered,
+    testing::Values(
+        RenderCase{"help, near the top", "xterm-256color", 25, 80, 2, 0, true, help_screen},
+        RenderCase{"help, from the last row", "xterm-256color", 25, 80, 24, 5, true, help_screen},
+        RenderCase{"help, 40 columns", "xterm-256color", 25, 40, 20, 0, true, help_screen},
+        RenderCase{"help, 50 rows", "xterm-256color", 50, 80, 49, 0, true, help_screen},
+        RenderCase{"help, 43 rows", "tmux-256color", 43, 80, 40, 0, true, help_screen},
+        RenderCase{"help, vt100 with padding", "vt100", 25, 80, 23, 0, true, help_screen},
+        RenderCase{"help, no scroll region", "ansi", 25, 80, 23, 0, true, help_screen},
+        RenderCase{"help, dumb terminal", "dumb", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"help, no position told", "xterm-256color", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"result line", "xterm-256color", 25, 80, 10, 0, true, result_line},
+        RenderCase{"long items at the bottom", "xterm-256color", 25, 80, 23, 0, true, long_items},
+        RenderCase{"long items, dumb terminal", "dumb", 25, 80, -1, -1, false, long_items},
+        RenderCase{"control codes", "xterm-256color", 25, 80, 3, 0, true, control_codes},
+        RenderCase{"control codes, 40 columns", "xterm-256color", 25, 40, 3, 0, true, control_codes},
+        RenderCase{"control codes, no scroll region", "ansi", 25, 80, 3, 0, true, control_codes},
+        RenderCase{"control codes, vt100", "vt100", 25, 80, 3, 0, true, control_codes},
+        RenderCase{"form feed", "xterm-256color", 25, 80, 12, 0, true, form_feed},
+        RenderCase{"form feed, 50 rows", "tmux-256color", 50, 80, 12, 0, true, form_feed},
+        RenderCase{"every byte", "xterm-256color", 25, 80, 5, 0, true, every_byte},
+        RenderCase{"every byte, no scroll region", "ansi", 25, 80, 5, 0, true, every_byte}));
+
+TEST(Glyphs, CodePage437AgreesWithIconv) {
+    iconv_t converter = iconv_open("UTF-32LE", "IBM437");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (byte == 0x7F) continue;  // iconv keeps DEL as a control; the screen shows a house
+        char in = static_cast<char>(byte);
+        char32_t out = 0;
+        char* in_at = &in;
+        char* out_at = reinterpret_cast<char*>(&out);
+        size_t in_left = 1, out_left = sizeof out;
+        ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1)) << byte;
+        EXPECT_EQ(host::CP437_UNICODE[byte], out) << byte;
+    }
+    iconv_close(converter);
+}
+
+TEST(Glyphs, Codesets) {
+    struct {
+        const char* codeset;
+        uint8_t byte;
+        std::string shown;
+    } cases[] = {
+        {"UTF-8", 0xC9, "\xE2\x95\x94"},   {"UTF-8", 0x00, " "},        {"UTF-8", 0x01, "\xE2\x98\xBA"},
+        {"UTF-8", 0x7F, "\xE2\x8C\x82"},   {"UTF-8", 0xFF, "\xC2\xA0"}, {"utf8", 0x82, "\xC3\xA9"},
+        {"ISO-8859-1", 0x82, "\xE9"},      {"ISO-8859-1", 0xCD, "="},   {"ISO-8859-1", 0xBA, "|"},
+        {"ISO-8859-1", 0xC9, "+"},         {"ISO-8859-1", 0xFB, "?"},   {"ANSI_X3.4-1968", 0x41, "A"},
+        {"ANSI_X3.4-1968", 0xCD, "="},     {"ANSI_X3.4-1968", 0xDB, "?"},
+        {"ISO-8859-15", 0x82, "\xE9"},     {"no such codeset", 0x41, "A"},
+        {"no such codeset", 0xC4, "-"},    {"no such codeset", 0x82, "?"},
+    };
+    for (const auto& tested : cases) {
+        host::Glyph table[256];
+        host::make_glyphs(table, tested.codeset);
+        const host::Glyph& glyph = table[tested.byte];
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(glyph.bytes), glyph.length), tested.shown)
+            << tested.codeset << " " << int(tested.byte);
+    }
+}
+
+}  // namespace

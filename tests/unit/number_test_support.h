@@ -1,0 +1,48 @@
+// Runs single calls of the number services on the platform double, so that a
+// call that raises a run-time error comes back to the test.
+#pragma once
+
+#include <string>
+
+#include "runtime/console/console.h"
+#include "runtime/frame/run_time_error.h"
+#include "runtime/frame/string_area.h"
+#include "runtime/numbers/argument_number.h"
+#include "tests/unit/run_double.h"
+
+inline StringValue string_value(const std::string& bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size())};
+}
+
+// What one call gave: its result, or the run-time error that ended the run
+// (0 when there was none).
+template <class Result>
+struct Outcome {
+    Result value{};
+    ErrorCode error = 0;
+};
+
+// The error is told by its text in the report, so that a longer report
+// still reads the same. The run ends by a long jump past the call, so the
+// call must not own anything that needs destroying.
+template <class Call>
+auto run_call(Call call) -> Outcome<decltype(call())> {
+    platform_double::reset();
+    console_start();
+    Outcome<decltype(call())> outcome;
+    if (!platform_double::run_step([&] { outcome.value = call(); })) return outcome;
+    for (ErrorCode code : {ERROR_OVERFLOW, ERROR_DIVISION_BY_ZERO, ERROR_TYPE_MISMATCH})
+        if (platform_double::state.output.find(text_of(code)) != std::string::npos) outcome.error = code;
+    if (outcome.error == 0) outcome.error = 0xFFFF;  // ended without one of these
+    return outcome;
+}
+
+inline Outcome<int16_t> argument_outcome(const std::string& text) {
+    StringValue value = string_value(text);
+    return run_call([value] { return argument_number(value); });
+}
+
+inline Outcome<uint64_t> scan_outcome(const std::string& text) {
+    StringValue value = string_value(text);
+    return run_call([value] { return scan_number(value).bits; });
+}
