@@ -88,11 +88,6 @@ void put_flag(bool flag) { *at++ = flag ? '1' : '0'; }
     dos::terminate(0);
 }
 
-bool same(const char* left, const char* right) {
-    while (*left != 0 && *left == *right) ++left, ++right;
-    return *left == *right;
-}
-
 bool interrupts_enabled() { return (dos::flags() & 0x0200) != 0; }
 
 // The frame that the entry made, linked from the handler's own: its link,
@@ -247,18 +242,18 @@ void critical_error_handler(const platform::CriticalError& error) {
 
 void start_program() {
     const char* name = tool::first_word();
-    if (same(name, "break")) take_over_and_break();
-    if (same(name, "breakon")) {
+    if (tool::same(name, "break")) take_over_and_break();
+    if (tool::same(name, "breakon")) {
         dos::set_break_checking(1);
         dos::terminate(0);
     }
     platform::set_interrupt_vector(0x24, platform::handler_vector(platform::RunTimeHandler::critical_error));
-    if (same(name, "disk")) raise_critical_error(0x1A00, 0x7F02, 0x8000);
-    if (same(name, "device")) raise_critical_error(0x8000, 0x000A, 0x8004);
-    if (same(name, "divide") || same(name, "overflow")) {
+    if (tool::same(name, "disk")) raise_critical_error(0x1A00, 0x7F02, 0x8000);
+    if (tool::same(name, "device")) raise_critical_error(0x8000, 0x000A, 0x8004);
+    if (tool::same(name, "divide") || tool::same(name, "overflow")) {
         platform::set_interrupt_vector(0x00, platform::handler_vector(platform::RunTimeHandler::divide_fault));
         platform::set_interrupt_vector(0x04, platform::handler_vector(platform::RunTimeHandler::overflow_trap));
-        if (same(name, "divide")) divide_by_zero();
+        if (tool::same(name, "divide")) divide_by_zero();
         overflow();
     }
     dos::terminate(1);

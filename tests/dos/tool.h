@@ -1,5 +1,5 @@
-// What the project's small DOS test tools share: the first word of the
-// command tail, and output to a file of their own.
+// What the project's small DOS test tools share: the words of the command
+// tail, and output to a file of their own.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,38 @@
 
 namespace tool {
 
-// The first blank-delimited word of the command tail, ended by NUL in place.
-inline char* first_word() {
-    auto* at = reinterpret_cast<char*>(0x81);
-    while (*at == ' ' || *at == '\t') ++at;
-    char* word = at;
-    while (*at != ' ' && *at != '\t' && *at != '\r') ++at;
-    *at = 0;
-    return word;
+// The blank-delimited words of the command tail, one after another, each
+// ended by NUL in place; nullptr after the last.
+class Words {
+public:
+    char* next() {
+        while (*at_ == ' ' || *at_ == '\t') ++at_;
+        if (*at_ == '\r' || *at_ == 0) return nullptr;
+        char* word = at_;
+        while (*at_ != ' ' && *at_ != '\t' && *at_ != '\r' && *at_ != 0) ++at_;
+        if (*at_ == '\r')
+            *at_ = 0;  // the next call finds the end here
+        else if (*at_ != 0)
+            *at_++ = 0;
+        return word;
+    }
+
+private:
+    char* at_ = reinterpret_cast<char*>(0x81);
+};
+
+inline char* first_word() { return Words().next(); }
+
+inline bool same(const char* left, const char* right) {
+    while (*left != 0 && *left == *right) ++left, ++right;
+    return *left == *right;
+}
+
+inline uint16_t number(const char* text) {
+    uint16_t value = 0;
+    if (text == nullptr) return value;
+    while (*text >= '0' && *text <= '9') value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
+    return value;
 }
 
 // Function 3Ch, then 40h and 3Eh: the file holds exactly the bytes given.
