@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,12 +21,6 @@ std::string reset_to(int hours, int minutes) {
 std::string set_at(int hours, int minutes) {
     return "Delay time until standby, set at " + std::to_string(hours) + " hour(s), " +
            std::to_string(minutes) + " minute(s).\r\n";
-}
-
-// The report's address differs from build to build.
-std::string masked(const std::string& output) {
-    static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    return std::regex_replace(output, address, " at address SSSS:OOOO\r\n");
 }
 
 std::string report(const std::string& text) {
@@ -125,7 +118,7 @@ TEST_F(Program, NoStateFolderIsDeviceUnavailable) {
     Invocation call = invocation({"1,30"});
     call.environment = {{"HOME", "relative"}};
     Outcome outcome = run_program(call);
-    EXPECT_EQ(masked(outcome.output), report("Device unavailable"));
+    EXPECT_EQ(masked_error_address(outcome.output), report("Device unavailable"));
     EXPECT_EQ(outcome.status, 0);
 }
 
@@ -207,7 +200,7 @@ TEST_F(Program, FailingStateFileIsAReportedDeviceError) {
         call.environment = {{"XDG_STATE_HOME", home}};
         call.unprivileged = true;
         Outcome outcome = run_program(call);
-        EXPECT_EQ(masked(outcome.output), fault.report) << fault.name;
+        EXPECT_EQ(masked_error_address(outcome.output), fault.report) << fault.name;
         EXPECT_EQ(outcome.status, 0) << fault.name;
         if (fault.arguments.empty()) continue;
         struct stat status {};

@@ -104,3 +104,10 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+std::string masked_error_address(std::string output) {
+    const std::string mark = " at address ";
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+        if (output.size() >= at + mark.size() + 9) output.replace(at + mark.size(), 9, "SSSS:OOOO");
+    return output;
+}

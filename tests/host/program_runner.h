@@ -36,4 +36,8 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// The output with the address of each error report shown as SSSS:OOOO, since
+// every build chooses its own.
+std::string masked_error_address(std::string output);
 void write_file(const std::string& path, const std::string& bytes);

@@ -1,0 +1,193 @@
+// The DOS services of the DOS program.
+#include "platform/dos_services.h"
+
+#include "platform/dos/system_calls.h"
+
+// The assembly entries of the handlers, in the program's segment.
+extern "C" void divide_fault_entry();
+extern "C" void overflow_trap_entry();
+extern "C" void critical_error_entry();
+extern "C" void break_entry();
+// Where break_entry goes on to: the system's Ctrl-C handler.
+extern "C" platform::InterruptVector system_break_handler;
+
+namespace {
+
+constexpr uint16_t BLOCK_END_OFFSET = 0x02;
+constexpr uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
+constexpr uint16_t TAIL_OFFSET = 0x81;
+constexpr uint16_t SEGMENT_PARAGRAPHS = 0x1000;
+constexpr uint8_t BREAK_VECTOR = 0x23;
+
+// The environment block lies outside the program's segment, where the core's
+// pointers can't reach, so it is copied in once: into the free memory
+// between the variables and the stack, up to the 32 KB that the system keeps
+// a block to, and leaving the stack room to grow.
+constexpr uint16_t ENVIRONMENT_MOST = 32768;
+constexpr uint16_t STACK_ROOM = 4096;
+extern "C" uint8_t __bss_end[];
+const uint8_t* environment_copy;
+
+uint16_t free_memory() {
+    uint32_t stack;
+    asm("movl %%esp, %0" : "=r"(stack));
+    uint32_t start = reinterpret_cast<uintptr_t>(__bss_end);
+    uint32_t room = stack > start + STACK_ROOM ? stack - start - STACK_ROOM : 0;
+    return static_cast<uint16_t>(room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST);
+}
+
+// Copies entries up to and including the empty one that ends the list; when
+// the block does not fit, the entries that do are kept and the list ends
+// after them.
+const uint8_t* copy_environment(uint16_t segment) {
+    uint8_t* copy = __bss_end;
+    uint16_t capacity = free_memory();
+    if (capacity == 0) return nullptr;
+    uint16_t entry_start = 0;
+    for (uint16_t at = 0; at < capacity - 1; ++at) {
+        uint8_t byte = dos::far_read_byte(segment, at);
+        copy[at] = byte;
+        if (byte != 0) continue;
+        if (at == entry_start) return copy;
+        entry_start = static_cast<uint16_t>(at + 1);
+    }
+    copy[entry_start] = 0;
+    return copy;
+}
+
+// The system's Ctrl-C exit ends the program without its end steps, so the
+// first value of every vector and of the break setting that the program
+// changes is kept here, and break_entry puts them back on that way out.
+struct FoundVector {
+    uint8_t number;
+    platform::InterruptVector vector;
+};
+constexpr uint8_t MOST_VECTORS_TAKEN = 32;
+FoundVector vectors_found[MOST_VECTORS_TAKEN];
+uint8_t vectors_found_count;
+bool break_setting_taken;
+uint8_t break_setting_found;
+bool break_path_armed;
+bool breaking;
+
+platform::InterruptVector system_vector(uint8_t number) {
+    platform::InterruptVector vector{};
+    dos::get_vector(number, vector.segment, vector.offset);
+    return vector;
+}
+
+platform::InterruptVector own_vector(void (*entry)()) {
+    return {dos::near_offset(reinterpret_cast<const void*>(entry)), dos::program_segment()};
+}
+
+// Done before the first piece of system state is changed, which is after
+// the version test: version 1 has no function 35h.
+void arm_break_path() {
+    if (break_path_armed) return;
+    break_path_armed = true;
+    system_break_handler = system_vector(BREAK_VECTOR);
+    platform::InterruptVector entry = own_vector(break_entry);
+    dos::set_vector(BREAK_VECTOR, entry.segment, entry.offset);
+}
+
+void keep_vector_found(uint8_t number) {
+    for (uint8_t index = 0; index < vectors_found_count; ++index)
+        if (vectors_found[index].number == number) return;
+    if (vectors_found_count == MOST_VECTORS_TAKEN) return;
+    vectors_found[vectors_found_count++] = {number, system_vector(number)};
+}
+
+}  // namespace
+
+// Runs inside the system's Ctrl-C call, before the system's own handler.
+extern "C" void break_exit_steps() {
+    if (breaking) return;
+    breaking = true;
+    for (uint8_t index = vectors_found_count; index-- != 0;)
+        dos::set_vector(vectors_found[index].number, vectors_found[index].vector.segment,
+                        vectors_found[index].vector.offset);
+    if (break_setting_taken) dos::set_break_checking(break_setting_found);
+}
+
+namespace platform {
+
+SystemVersion get_system_version() {
+    uint16_t version = dos::get_version();
+    return {static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8)};
+}
+
+// A .COM program shares its segment with the program segment prefix, so the
+// tail's offset there is its address.
+const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(TAIL_OFFSET); }
+
+const uint8_t* environment_block() {
+    uint16_t segment = dos::far_read_word(dos::program_segment(), ENVIRONMENT_SEGMENT_OFFSET);
+    if (segment == 0) return nullptr;
+    if (environment_copy == nullptr) environment_copy = copy_environment(segment);
+    return environment_copy;
+}
+
+uint16_t device_information(uint8_t handle) {
+    uint16_t information = 0;
+    return dos::get_device_information(handle, information) ? information : 0;
+}
+
+void write_standard_output(const uint8_t* bytes, uint16_t count) { dos::write_handle(1, bytes, count); }
+
+void direct_console_output(uint8_t byte) {
+    if (byte == 0xFF)
+        dos::write_handle(1, &byte, 1);
+    else
+        dos::direct_console_output(byte);
+}
+
+uint8_t flush_and_read_key() { return dos::flush_and_read_key(); }
+
+InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(number); }
+
+void set_interrupt_vector(uint8_t number, InterruptVector vector) {
+    arm_break_path();
+    keep_vector_found(number);
+    dos::set_vector(number, vector.segment, vector.offset);
+}
+
+InterruptVector handler_vector(RunTimeHandler handler) {
+    switch (handler) {
+    case RunTimeHandler::divide_fault: return own_vector(divide_fault_entry);
+    case RunTimeHandler::overflow_trap: return own_vector(overflow_trap_entry);
+    case RunTimeHandler::critical_error: break;
+    }
+    return own_vector(critical_error_entry);
+}
+
+uint8_t get_break_checking() { return dos::get_break_checking(); }
+
+void set_break_checking(uint8_t state) {
+    arm_break_path();
+    if (!break_setting_taken) break_setting_found = dos::get_break_checking();
+    break_setting_taken = true;
+    dos::set_break_checking(state);
+}
+
+// The program's data starts at its segment; the block's end is recorded in
+// the program segment prefix.
+void shrink_memory_block() {
+    uint16_t segment = dos::program_segment();
+    uint16_t paragraphs = static_cast<uint16_t>(dos::far_read_word(segment, BLOCK_END_OFFSET) - segment);
+    if (paragraphs > SEGMENT_PARAGRAPHS) paragraphs = SEGMENT_PARAGRAPHS;
+    dos::resize_memory_block(segment, paragraphs);
+}
+
+void disk_reset() { dos::disk_reset(); }
+
+uint16_t get_extended_error() { return dos::get_extended_error(); }
+
+CodeAddress code_address(const void* point, const void*) {
+    return {dos::program_segment(), dos::near_offset(point)};
+}
+
+void terminate_program(uint8_t return_code) { dos::terminate(return_code); }
+
+void terminate_old() { dos::terminate_old(); }
+
+}  // namespace platform

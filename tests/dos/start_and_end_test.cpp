@@ -1,0 +1,114 @@
+// LAPDOZER.COM's start-up and end steps in DOSBox: what the run takes over
+// is back after every way out, the error address names the call in the
+// command logic where the system loaded it, and the version tests.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/peek.h"
+
+namespace {
+
+// Where the link map puts run_command: its start and its size.
+std::pair<unsigned long, unsigned long> run_command_extent() {
+    const std::string section = ".text._Z11run_commandv";
+    std::string map = read_file(LAPDOZER_MAP);
+    size_t at = map.find(section);
+    if (at == std::string::npos) return {0, 0};
+    size_t length = 0;
+    unsigned long address = std::stoul(map.substr(at + section.size()), &length, 16);
+    unsigned long size = std::stoul(map.substr(at + section.size() + length), nullptr, 16);
+    return {address, size};
+}
+
+// The segment and offset of an error 6 report, or nothing.
+std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const std::string& output) {
+    const std::string opening = "\r\nOverflow in module LAPDOZER at address ";
+    const std::string hex = "0123456789ABCDEF";
+    if (output.size() != opening.size() + 11 || output.compare(0, opening.size(), opening) != 0 ||
+        output.compare(output.size() - 2, 2, "\r\n") != 0)
+        return std::nullopt;
+    std::string address = output.substr(opening.size(), 9);
+    if (address.find_first_not_of(hex + ":") != std::string::npos || address[4] != ':') return std::nullopt;
+    return std::pair{std::stoul(address.substr(0, 4), nullptr, 16), std::stoul(address.substr(5), nullptr, 16)};
+}
+
+TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
+    const char* const tails[] = {"", "1,30", "25,0", "h", "40000,0", "0,40000"};
+    DosboxSession session;
+    session.add_program(LAPDOZER_COM);
+    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
+    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
+    session.add_line("HANDLERS breakon");
+    session.add_line("PEEK FOUND.BIN");
+    for (int index = 0; index < 6; ++index) {
+        session.add_run("LAPDOZER", tails[index], "RUN" + std::to_string(index) + ".TXT");
+        session.add_line("PEEK AFTER" + std::to_string(index) + ".BIN");
+    }
+    ASSERT_TRUE(session.run()) << session.log();
+
+    PeekDump found = peek_dump(session.file("FOUND.BIN"));
+    ASSERT_EQ(found.vectors.size(), 1024u);
+    EXPECT_EQ(found.break_checking, 1);
+    for (int index = 0; index < 6; ++index) {
+        PeekDump after = peek_dump(session.file("AFTER" + std::to_string(index) + ".BIN"));
+        EXPECT_EQ(after.vectors, found.vectors) << tails[index];
+        EXPECT_EQ(after.break_checking, 1) << tails[index];
+        EXPECT_NE(session.file("RUN" + std::to_string(index) + ".TXT"), "") << tails[index];
+    }
+
+    // Both errors come from argument_number, called from run_command: once
+    // for the hours and once for the minutes.
+    auto [start, size] = run_command_extent();
+    ASSERT_NE(size, 0u);
+    unsigned long offsets[2] = {};
+    for (int index = 0; index < 2; ++index) {
+        std::string output = session.file("RUN" + std::to_string(4 + index) + ".TXT");
+        auto address = overflow_address(output);
+        ASSERT_TRUE(address) << output;
+        EXPECT_EQ(address->first, found.segment) << output;
+        offsets[index] = address->second;
+        EXPECT_GT(offsets[index], start) << output;
+        EXPECT_LT(offsets[index], start + size) << output;
+    }
+    EXPECT_NE(offsets[0], offsets[1]);
+}
+
+TEST(StartAndEnd, VersionTests) {
+    struct Version {
+        const char* command;
+        const char* output;
+    };
+    const Version versions[] = {
+        {"ver set 1 0", ""},
+        {"ver set 2 0", "\r\nRequires DOS 2.10 or later\r\n"},
+        {"ver set 2 9", "\r\nRequires DOS 2.10 or later\r\n"},
+        {"ver set 2 10", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
+        {"ver set 3 30", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
+    };
+    DosboxSession session;
+    session.add_program(LAPDOZER_COM);
+    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
+    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
+    session.add_line("HANDLERS breakon");
+    session.add_line("PEEK FOUND.BIN");
+    for (int index = 0; index < 5; ++index) {
+        session.add_line(versions[index].command);
+        session.add_run("LAPDOZER", "1,30", "RUN" + std::to_string(index) + ".TXT");
+        session.add_line("PEEK AFTER" + std::to_string(index) + ".BIN");
+    }
+    ASSERT_TRUE(session.run()) << session.log();
+
+    PeekDump found = peek_dump(session.file("FOUND.BIN"));
+    ASSERT_EQ(found.vectors.size(), 1024u);
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(session.file("RUN" + std::to_string(index) + ".TXT"), versions[index].output) << versions[index].command;
+        PeekDump after = peek_dump(session.file("AFTER" + std::to_string(index) + ".BIN"));
+        EXPECT_EQ(after.vectors, found.vectors) << versions[index].command;
+        EXPECT_EQ(after.break_checking, 1) << versions[index].command;
+    }
+}
+
+}  // namespace
