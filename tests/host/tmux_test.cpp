@@ -2,7 +2,6 @@
 // size after some earlier output, and the pane's rows and cursor afterwards
 // must be what the PC screen would show.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,23 +88,27 @@ struct Expected {
     int cursor_y;
 };
 
-// One tmux server of its own for each run, on a private socket.
+// One tmux server of its own for each run, its socket and the state file in
+// a folder of its own.
 class Pane {
 public:
     Pane(int columns, int rows, const std::string& before, const std::string& command) {
-        static int count;
-        socket_ = "lapdozer-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::string state = "/tmp/" + socket_ + "-state";
-        mkdir(state.c_str(), 0700);
+        char folder[] = "/tmp/lapdozer-pane-XXXXXX";
+        folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        socket_ = folder_ + "/tmux";
+        std::string state = folder_ + "/state";
         // The shell outlives a Ctrl-C that ends the program, to tell the end.
         std::string script = "trap true INT; export XDG_STATE_HOME=" + state + "; " + before + command +
                              "; tmux wait-for -S done; sleep 60";
         tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), script});
     }
-    ~Pane() { tmux({"kill-server"}); }
+    ~Pane() {
+        tmux({"kill-server"});
+        run({"rm", "-rf", folder_});
+    }
 
     std::string tmux(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"tmux", "-u", "-L", socket_, "-f", "/dev/null"});
+        arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
         return run(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
@@ -143,6 +146,7 @@ public:
     }
 
 private:
+    std::string folder_;
     std::string socket_;
 };
 
