@@ -83,8 +83,8 @@ void run_whole_program(const uint8_t* data, size_t size, bool software, bool at_
     state.bios_data[0xC9] = 3;
     state.bios_data[0xC8] = 45;
     platform_double::run_program();
-    // Every path prints something and ends with status 0.
-    check(state.ended && state.return_code == 0 && !state.output.empty());
+    // Every path ends with status 0, and one redirected prints something.
+    check(state.ended && state.return_code == 0 && (at_console || !state.output.empty()));
 }
 
 }  // namespace
