@@ -231,4 +231,36 @@ TEST_F(Terminal, SignalDuringTheKeyPromptShowsTheCursor) {
     EXPECT_EQ(pane.cursor(), "1 31 4\n");
 }
 
+// Keys typed before the prompt appeared never end the wait; the key that
+// does is not echoed, and the terminal is left in the mode it had.
+TEST_F(Terminal, KeyPromptWaitsForAKeyTypedAfterIt) {
+    Pane pane(80, 25, "stty -echo; before=$(stty -g); sleep 1; ",
+              PROGRAM + " 40000,0; [ \"$(stty -g)\" = \"$before\" ] && echo same mode");
+    pane.tmux({"send-keys", "xyz"});
+    ASSERT_TRUE(pane.wait_for_text("Hit any key"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(pane.tmux({"capture-pane", "-p"}).find("same mode"), std::string::npos) << "the wait ended early";
+    pane.tmux({"send-keys", "q"});
+    pane.wait_for_end();
+    std::vector<std::string> shown = pane.rows();
+    size_t prompt = 0;
+    while (prompt < shown.size() && shown[prompt].rfind("Hit any key", 0) != 0) ++prompt;
+    ASSERT_LT(prompt + 1, shown.size());
+    EXPECT_EQ(shown[prompt], "Hit any key to return to system");
+    EXPECT_EQ(shown[prompt + 1], "same mode");
+    EXPECT_EQ(pane.cursor().substr(0, 1), "1");
+}
+
+// With either standard handle redirected there is no prompt and no wait.
+TEST_F(Terminal, NoKeyPromptWhenRedirected) {
+    for (const char* redirection : {" </dev/null", " >$XDG_STATE_HOME.report"}) {
+        SCOPED_TRACE(redirection);
+        Pane pane(80, 25, "", "timeout 5 " + PROGRAM + " 40000,0" + redirection + "; echo status $?");
+        pane.wait_for_end();
+        std::string shown = pane.tmux({"capture-pane", "-p"});
+        EXPECT_NE(shown.find("status 0"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Hit any key"), std::string::npos) << shown;
+    }
+}
+
 }  // namespace
