@@ -6,6 +6,7 @@
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
+#include "runtime/numbers/floating_point.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void report_line_end() {
 
 [[noreturn]] void run_end_steps() {
     console_end();
+    shutdown_floating_point();
     platform::terminate_program(0);
 }
 
@@ -32,6 +34,7 @@ void report_line_end() {
 void start_program() {
     command_tail_location = platform::command_tail();
     clear_command_state();
+    setup_floating_point(platform::environment_block());
     current_error_code = 0;
     platform::set_critical_error_handler(critical_error_handler);
     console_start();
@@ -46,6 +49,7 @@ void end_program() {
 
 void raise_error(ErrorCode code) {
     current_error_code = code;
+    reset_floating_point();
     report_line_end();
     report_bytes(error_text(code));
     report_line_end();
