@@ -59,9 +59,9 @@ void write_no87_value(const uint8_t* value) {
 
 // The integer engine, which stands in for the software arithmetic, keeps no
 // control word or flags: it always works as START_CONTROL_WORD says. On this
-// target no interrupt vector is taken over either: each coprocessor step
-// reads the status word when it ends and raises what it finds, which is
-// where the NMI handler would raise it at the next wait.
+// target no interrupt vector is taken over either: the one x87 step that can
+// meet an unmasked fault reads the status word when it ends and raises what
+// it finds, where the NMI handler would raise it at the next wait.
 void setup_floating_point(const uint8_t* environment) {
     // A process that runs the program more than once (the tests) starts each
     // set-up from the state as found.
