@@ -100,8 +100,7 @@ void run_whole_program(const uint8_t* data, size_t size, uint8_t flags) {
     // Every path ends with status 0, one redirected prints something, and
     // the NO87 value comes first.
     check(state.ended && state.return_code == 0 && (at_console || !state.output.empty()));
-    check((flags & 1) == 0 || state.output.compare(0, 3, "x
-") == 0);
+    check((flags & 1) == 0 || state.output.compare(0, 3, "x\r\n") == 0);
 }
 
 }  // namespace
