@@ -49,6 +49,8 @@ Scan scan_in(ArithmeticMode mode, StringValue text) {
     return {ended, state.output, bits};
 }
 
+std::string error_text(const std::string& report) { return report.substr(0, report.find(" in module ")); }
+
 void check(bool condition) {
     if (!condition) abort();
 }
@@ -61,7 +63,8 @@ void compare_modes(StringValue text) {
     Scan software = scan_in(ArithmeticMode::software, text);
     check(coprocessor.ended == software.ended);
     if (coprocessor.ended) {
-        check(coprocessor.output == software.output);
+        // The same error; where it was raised may differ between the modes.
+        check(error_text(coprocessor.output) == error_text(software.output));
         return;
     }
     check(coprocessor.bits >> 52 != 0x7FF && coprocessor.bits >> 52 != 0xFFF);  // never inf or NaN
