@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "platform/bios_data.h"
-#include "platform/ports.h"
-#include "runtime/frame/handlers.h"
 #include "platform/bios_video.h"
 #include "platform/video_memory.h"
+#include "platform/ports.h"
+#include "runtime/frame/handlers.h"
 #include "runtime/frame/run_time_error.h"
 
 namespace platform_double {
@@ -266,7 +266,7 @@ void set_cursor_position(uint8_t row, uint8_t column) {
 }
 
 void set_cursor_shape(uint16_t shape) {
-    log_video("shape " + hex(shape, 4));
+    log_video("shape " + platform_double::hex(shape, 4));
     state.video.cursor_shape = shape;
 }
 
@@ -298,7 +298,7 @@ void set_all_palette_registers(const uint8_t (&registers)[17]) {
     std::string entry = "palette";
     for (uint8_t value : registers) {
         entry += ' ';
-        entry += hex(value, 2);
+        entry += platform_double::hex(value, 2);
     }
     log_video(entry);
 }

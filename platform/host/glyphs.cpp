@@ -1,4 +1,5 @@
 // Code page 437 glyphs in the terminal's character set.
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <iconv.h>
@@ -91,6 +92,11 @@ bool one_column(const uint8_t* bytes, size_t length) {
     return used == length && wcwidth(character) == 1;
 }
 
+// iconv_open's failure value.
+bool opened(iconv_t converter) {
+    return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
 Glyph converted_glyph(iconv_t converter, uint16_t code) {
     Glyph source = utf8_glyph(code);
     char* in = reinterpret_cast<char*>(source.bytes);
@@ -116,18 +122,14 @@ void make_glyphs(Glyph (&table)[256], const char* codeset) {
         return;
     }
     char target[64];
-    size_t length = strlen(codeset);
-    iconv_t converter = reinterpret_cast<iconv_t>(-1);
-    if (length + sizeof "//TRANSLIT" <= sizeof target) {
-        memcpy(target, codeset, length);
-        memcpy(target + length, "//TRANSLIT", sizeof "//TRANSLIT");
-        converter = iconv_open(target, "UTF-8");
-    }
+    int length = snprintf(target, sizeof target, "%s//TRANSLIT", codeset);
+    iconv_t converter = length > 0 && static_cast<size_t>(length) < sizeof target ? iconv_open(target, "UTF-8")
+                                                                                 : iconv_t{};
+    bool converting = converter != iconv_t{} && opened(converter);
     for (int byte = 0; byte < 256; ++byte)
-        table[byte] = converter == reinterpret_cast<iconv_t>(-1)
-                          ? built_in_glyph(CP437_UNICODE[byte], is_latin1(codeset))
-                          : converted_glyph(converter, CP437_UNICODE[byte]);
-    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+        table[byte] = converting ? converted_glyph(converter, CP437_UNICODE[byte])
+                                 : built_in_glyph(CP437_UNICODE[byte], is_latin1(codeset));
+    if (converting) iconv_close(converter);
 }
 
 }  // namespace host

@@ -24,6 +24,10 @@ void* allocate(size_t size);
 
 void signal_setup();
 
+// Shows the terminal's cursor again and undoes what the display changed on
+// the terminal, as far as it has been written. Safe in a signal handler.
+void put_terminal_back();
+
 // Throws away waiting keys, then reads one key from the terminal without
 // echo; the terminal's mode is put back afterwards, also when a signal ends
 // the wait.

@@ -17,6 +17,7 @@ volatile sig_atomic_t mode_changed;
 // end the program as it would have.
 void end_on_signal(int number) {
     if (mode_changed) tcsetattr(0, TCSANOW, &found_mode);
+    host::put_terminal_back();
     signal(number, SIG_DFL);
     raise(number);
 }

@@ -41,7 +41,7 @@ void attach_terminal(const TerminalSetup& setup);
 // size, cursor and codeset, and attaches it.
 void discover_terminal();
 
-// SIGINT, SIGTERM and SIGHUP show the cursor again and leave the terminal as
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT show the cursor again and leave the terminal as
 // it was found before the program ends by them.
 void handle_terminal_signals();
 

@@ -81,18 +81,20 @@ struct Terminal {
     int column;
     bool region_set;  // the scroll region is rows 0 to region_bottom
     bool cursor_hidden;
+    bool direct_output_running;  // nothing drawn since the system's last byte
 };
 
-Display display;
-Terminal terminal;
+constinit Display display{};
+constinit Terminal terminal{};
 
 // What a signal writes to give the terminal back as it was found, made for
 // what the terminal has been sent so far.
-char restore_sequence[128];
-volatile size_t restore_length;
+constinit char restore_sequence[128]{};
+constinit volatile size_t restore_length = 0;
 
 void emit(const char* sequence) {
     if (sequence == nullptr) return;
+    terminal.direct_output_running = false;
     // Padding ($<...>) is for terminals that need time; they are given none.
     uint8_t bytes[256];
     size_t length = 0;
@@ -139,6 +141,7 @@ void move_addressed(int row, int column) {
 }
 
 void emit_glyph(uint8_t character) {
+    terminal.direct_output_running = false;
     const host::Glyph& glyph = terminal.glyphs[character];
     host::append_output(glyph.bytes, glyph.length);
 }
@@ -265,10 +268,8 @@ void draw_window_scroll(int lines) {
 void build_restore_sequence() {
     size_t length = 0;
     auto add = [&length](const char* sequence) {
-        size_t more = sequence != nullptr ? strlen(sequence) : 0;
-        if (more == 0 || length + more > sizeof restore_sequence) return;
-        memcpy(restore_sequence + length, sequence, more);
-        length += more;
+        if (sequence == nullptr || length + strlen(sequence) > sizeof restore_sequence) return;
+        for (; *sequence != 0; ++sequence) restore_sequence[length++] = *sequence;
     };
     if (terminal.region_set) {
         add(terminal.capability.save_cursor);
@@ -280,19 +281,23 @@ void build_restore_sequence() {
 }
 
 void restore_terminal(int number) {
-    size_t length = restore_length;
-    if (length != 0) host::write_all(1, restore_sequence, length);
-    host::restore_terminal_modes();
+    host::put_terminal_back();
     raise(number);
 }
 
 }  // namespace
 
+void host::put_terminal_back() {
+    size_t length = restore_length;
+    if (length != 0) write_all(1, restore_sequence, length);
+    restore_terminal_modes();
+}
+
 void host::handle_terminal_signals() {
     static bool installed;
     if (installed) return;
     installed = true;
-    const int NUMBERS[] = {SIGINT, SIGTERM, SIGHUP};
+    const int NUMBERS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int number : NUMBERS) {
         struct sigaction found {};
         sigaction(number, nullptr, &found);
@@ -397,17 +402,25 @@ void attach_terminal(const TerminalSetup& setup) {
 
 void before_direct_output(uint8_t byte) {
     if (!display.drawn || byte == 0x07) return;
+    // The system's output goes on from where its last byte left the
+    // terminal's cursor, unless the display has drawn since.
+    if (!terminal.direct_output_running) {
+        if (terminal.addressed) {
+            // Line feeds of the system scroll the text window, as the tracked
+            // cursor expects; from the last row they scroll the whole terminal.
+            int row = display.cursor_row + terminal.offset;
+            set_region(display.cursor_row < display.rows - 1 && window_bottom_row() < terminal.rows - 1);
+            int column = display.cursor_column < terminal.columns ? display.cursor_column : terminal.columns - 1;
+            if (row >= 0 && row < terminal.rows) move_addressed(row, column);
+        } else {
+            move_relative(display.cursor_row, display.cursor_column);
+        }
+        terminal.direct_output_running = true;
+    }
     if (terminal.addressed) {
-        // Line feeds of the system scroll the text window, as the tracked
-        // cursor expects; from the last row they scroll the whole terminal.
-        int row = display.cursor_row + terminal.offset;
-        set_region(display.cursor_row < display.rows - 1 && window_bottom_row() < terminal.rows - 1);
-        if (row >= 0 && row < terminal.rows)
-            move_addressed(row, display.cursor_column < terminal.columns ? display.cursor_column : terminal.columns - 1);
         terminal.cursor_known = false;
         return;
     }
-    move_relative(display.cursor_row, display.cursor_column);
     if (byte == 0x0A) ++terminal.row;
     if (byte == 0x0D) terminal.column = 0;
     if (byte >= BLANK) ++terminal.column;
@@ -452,6 +465,7 @@ CursorInformation get_cursor_position() {
 
 void set_cursor_position(uint8_t row, uint8_t column) {
     Display& shown = ready_display();
+    terminal.direct_output_running = false;
     shown.cursor_row = row;
     shown.cursor_column = column;
     if (shown.drawn && !terminal.cursor_hidden) show_cursor();

@@ -5,7 +5,7 @@
 #include "platform/video_memory.h"
 #include "runtime/console/console.h"
 
-ScreenState screen;
+constinit ScreenState screen{};
 
 namespace {
 

@@ -3,9 +3,11 @@
 // stands must be what the screen wrote.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iconv.h>
@@ -261,6 +263,43 @@ TEST(Glyphs, Codesets) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(glyph.bytes), glyph.length), tested.shown)
             << tested.codeset << " " << int(tested.byte);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A signal that ends the program while the cursor is hidden and the scroll
+// region set: the terminal gets its whole screen as region and its cursor back.
+TEST(Signals, EndingSignalPutsTheTerminalBack) {
+    int bytes[2];
+    ASSERT_EQ(pipe(bytes), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(bytes[1], 1);
+        host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
+        console_start();
+        console.output_redirected = false;
+        prepare_string_area();
+        help_screen();
+        host::flush_output();
+        raise(SIGTERM);
+        _exit(0);
+    }
+    close(bytes[1]);
+    std::string written;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(bytes[0], buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
+    close(bytes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    const std::string restore = "\x1b" "7\x1b[1;25r\x1b" "8\x1b[?12l\x1b[?25h";
+    ASSERT_GT(written.size(), restore.size());
+    EXPECT_EQ(written.substr(written.size() - restore.size()), restore);
+    EXPECT_NE(written.find("\x1b[1;24r"), std::string::npos);
 }
 
 }  // namespace
