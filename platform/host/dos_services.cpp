@@ -21,9 +21,18 @@ char** environment_strings_given;
 uint8_t output_buffer[32768];
 size_t output_used;
 bool output_closed;
+bool output_failed;
 int output_descriptor = 1;
 
+// A failing standard output is a failing device to the run time, as on DOS.
+// Its report goes to the same output, so when that fails as well the run
+// ends here with status 1, naming the failure on standard error.
 [[noreturn]] void fail_output(int error) {
+    output_used = 0;
+    if (!output_failed && host::critical_handler_installed()) {
+        output_failed = true;
+        host::device_failure(platform::CRITICAL_GENERAL_FAILURE);
+    }
     const char* reason = strerror(error);
     host::write_all(2, "lapdozer: write error: ", 23);
     host::write_all(2, reason, strlen(reason));

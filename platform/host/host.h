@@ -36,6 +36,8 @@ uint8_t read_key_without_echo();
 // Lets go of the state file before the process ends.
 void release_state();
 
+bool critical_handler_installed();
+
 // A device of the host failed: hands a critical-error code to the handler
 // that the run time installed.
 [[noreturn]] void device_failure(uint8_t critical_code);

@@ -18,6 +18,8 @@ uint8_t low_memory[0x600];
 uint8_t mask_register;
 uint8_t break_checking = 1;
 
+constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
+
 // The host's handler entries are named by their place in this segment.
 constexpr uint16_t HANDLER_SEGMENT = 0xF000;
 
@@ -26,7 +28,13 @@ constexpr uint16_t HANDLER_SEGMENT = 0xF000;
 namespace platform {
 
 InterruptVector get_interrupt_vector(uint8_t number) { return vectors[number]; }
-void set_interrupt_vector(uint8_t number, InterruptVector vector) { vectors[number] = vector; }
+void set_interrupt_vector(uint8_t number, InterruptVector vector) {
+    // On DOS every byte of output is written at once; here it waits in a
+    // buffer, which must meet the critical-error handler before the handler
+    // goes.
+    if (number == CRITICAL_ERROR_VECTOR && host::critical_handler_installed()) host::flush_output();
+    vectors[number] = vector;
+}
 
 InterruptVector handler_vector(RunTimeHandler handler) {
     return {static_cast<uint16_t>(static_cast<uint16_t>(handler) + 1), HANDLER_SEGMENT};
@@ -66,10 +74,13 @@ void enable_interrupts() {}
 
 namespace host {
 
+bool critical_handler_installed() {
+    return vectors[CRITICAL_ERROR_VECTOR] == platform::handler_vector(platform::RunTimeHandler::critical_error);
+}
+
 void device_failure(uint8_t critical_code) {
     platform::CriticalError error{critical_code, true, 0};
-    if (vectors[0x24] == platform::handler_vector(platform::RunTimeHandler::critical_error))
-        critical_error_handler(error);
+    if (critical_handler_installed()) critical_error_handler(error);
     static const char message[] = "lapdozer: device failure before start-up\n";
     write_all(2, message, sizeof message - 1);
     _exit(1);

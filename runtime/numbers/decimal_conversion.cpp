@@ -53,11 +53,10 @@ Extended multiply_extended(Extended left, Extended right) {
 }
 
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    Extended value{digits, EXTENDED_BIAS + 63};
-    while ((value.significand & TOP_BIT) == 0) {
-        value.significand <<= 1;
-        --value.sign_exponent;
-    }
+    // Normalized by counting the places it lacks, without a branch for each.
+    uint32_t lacking = 0;
+    for (uint32_t bit = 57; bit <= 63; ++bit) lacking += digits < uint64_t{1} << bit ? 1u : 0u;
+    Extended value{digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
     bool negative = exponent < 0;
     auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
     for (uint8_t position = 0; magnitude != 0; ++position, magnitude >>= 3) {

@@ -6,8 +6,18 @@ namespace {
 
 constexpr uint8_t END = 0;  // stands for the end of the text and the limit
 
-// Just above every magnitude that a type mark accepts.
+// Just above every magnitude that a type mark accepts, and the largest
+// magnitude that may still take a digit without passing it.
 constexpr uint32_t MAGNITUDE_CAP = 0x80000001;
+constexpr uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
+
+// 10^count for the zeros that pad the digits to SIGNIFICANT_DIGITS.
+constexpr uint64_t PADDING[SIGNIFICANT_DIGITS] = {
+    1,           10,           100,           1000,           10000,           100000,
+    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
+    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000,
+    100000000000000000,
+};
 
 class Cursor {
 public:
@@ -30,18 +40,24 @@ public:
             ++position_;
     }
 
-    // Inside a decimal number these four are ignored wherever they stand.
-    void skip_ignored() {
-        for (uint8_t byte = peek(); byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-             byte = peek())
-            advance();
-    }
+    void skip_ignored();
 
 private:
     StringValue text_;
     uint16_t position_ = 0;
     uint16_t limit_ = 0;
 };
+
+// Inside a decimal number blank, tab, line feed and CR are ignored wherever
+// they stand.
+bool is_ignored(uint8_t byte) {
+    constexpr uint64_t IGNORED = uint64_t{1} << ' ' | 1 << '\t' | 1 << '\n' | 1 << '\r';
+    return byte <= ' ' && (IGNORED >> byte & 1) != 0;
+}
+
+void Cursor::skip_ignored() {
+    while (is_ignored(peek())) advance();
+}
 
 uint8_t upper_case(uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
@@ -70,16 +86,17 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     uint64_t digits = 0;
     uint32_t magnitude = 0;
     for (;; at.advance()) {
-        at.skip_ignored();
         uint8_t byte = at.peek();
-        if (byte == '.' && !point) {
-            point = true;
+        if (!is_digit(byte)) {
+            if (byte == '.' && !point)
+                point = true;
+            else if (!is_ignored(byte))
+                break;
             continue;
         }
-        if (!is_digit(byte)) break;
         auto digit = static_cast<uint8_t>(byte - '0');
         any_digit = true;
-        if (!point) magnitude = magnitude > (MAGNITUDE_CAP - 9) / 10 ? MAGNITUDE_CAP : magnitude * 10 + digit;
+        if (!point) magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
         nonzero = nonzero || digit != 0;
         if (!nonzero) {
             if (point) ++zeros_after_point;
@@ -115,8 +132,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.integer_magnitude = magnitude;
 
     if (!nonzero) return;
-    for (; taken < SIGNIFICANT_DIGITS; ++taken) digits *= 10;
-    number.digits = digits;
+    number.digits = digits * PADDING[SIGNIFICANT_DIGITS - taken];
     int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + before_point - zeros_after_point;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;

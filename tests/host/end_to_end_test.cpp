@@ -222,6 +222,9 @@ TEST_F(Program, FailingStandardOutputEndsWithStatusOne) {
         Outcome outcome = run({"h"}, output_to);
         EXPECT_EQ(outcome.status, 1) << message;
         EXPECT_EQ(outcome.errors, message);
+        Outcome error = run({"40000"}, output_to);
+        EXPECT_EQ(error.status, 1) << message;
+        EXPECT_EQ(error.errors, message);
         Outcome set = run({"1,30"}, output_to);
         EXPECT_EQ(set.status, 1) << message;
         // The stored pair stands; nothing else of the image was touched.

@@ -177,7 +177,8 @@ TEST(ScanNumber, OverflowAtTheThreshold) {
 TEST(ScanNumber, LargeValuesScanAndFailOnlyInTheConversion) {
     auto scanned = scan_outcome("1E300");
     EXPECT_EQ(scanned.error, 0);
-    auto converted = run_call([&] { return to_integer16({scanned.value}); });
+    Double value{scanned.value};
+    auto converted = run_call([value] { return to_integer16(value); });
     EXPECT_EQ(converted.error, ERROR_OVERFLOW);
 }
 
@@ -220,8 +221,10 @@ TEST(ToInteger16, WholeNumbersInRange) {
         {0xBFF0000000000000, -1},    {0x40DFFFC000000000, 32767},  {0xC0E0000000000000, -32768},
         {0x4038000000000000, 24},
     };
-    for (auto [argument, result] : cases)
-        EXPECT_EQ(run_call([&] { return to_integer16({argument}); }).value, result) << std::hex << argument;
+    for (const auto& [argument, result] : cases) {
+        Double value{argument};
+        EXPECT_EQ(run_call([value] { return to_integer16(value); }).value, result) << std::hex << argument;
+    }
 }
 
 TEST(ToInteger16, AnyOtherValueIsAnOverflow) {
@@ -230,7 +233,8 @@ TEST(ToInteger16, AnyOtherValueIsAnOverflow) {
                               0x40E3880000000000ull,    // 40000
                               0x7E37E43C8800759Cull,    // 1E300
                               0x7FF0000000000000ull}) { // infinity
-        EXPECT_EQ(run_call([&] { return to_integer16({argument}); }).error, ERROR_OVERFLOW) << std::hex << argument;
+        Double value{argument};
+        EXPECT_EQ(run_call([value] { return to_integer16(value); }).error, ERROR_OVERFLOW) << std::hex << argument;
     }
 }
 
