@@ -44,14 +44,14 @@ uint8_t dump_bytes[HEADER + 50 * 80 * 2];
 
 void dump(const char* name) {
     uint16_t shape = dos::far_read_word(BIOS, 0x60);
-    auto font_rows = static_cast<uint8_t>((dos::video_call({0x1130, 0, 0, 0}).dx & 0xFF) + 1);
+    auto font_rows = static_cast<uint8_t>((dos::video_call(0x1130).dx & 0xFF) + 1);
     uint8_t header[10] = {mode(), columns(), rows(), bios_byte(0x51), bios_byte(0x50),
                               static_cast<uint8_t>(shape & 0xFF), static_cast<uint8_t>(shape >> 8),
                               bios_byte(0xC9), bios_byte(0xC8), font_rows};
     for (uint16_t index = 0; index < 10; ++index) dump_bytes[index] = header[index];
     uint8_t* palette = dump_bytes + 10;
     for (uint16_t index = 0; index < 17; ++index) palette[index] = 0xEE;
-    dos::video_call({0x1009, 0, 0, dos::near_offset(palette)});
+    dos::video_call(0x1009, 0, 0, dos::near_offset(palette));
     auto size = static_cast<uint16_t>(rows() * columns() * 2);
     for (uint16_t offset = 0; offset < size; ++offset)
         dump_bytes[HEADER + offset] = dos::far_read_byte(video_segment(), offset);
@@ -64,21 +64,21 @@ void start_program() {
     tool::Words words;
     while (const char* action = words.next()) {
         if (tool::same(action, "mode")) {
-            dos::video_call({static_cast<uint16_t>(tool::number(words.next())), 0, 0, 0});
+            dos::video_call(tool::number(words.next()));
         } else if (tool::same(action, "lines350")) {
-            dos::video_call({0x1201, 0x0030, 0, 0});
+            dos::video_call(0x1201, 0x0030);
         } else if (tool::same(action, "font8")) {
-            dos::video_call({0x1112, 0, 0, 0});
+            dos::video_call(0x1112);
         } else if (tool::same(action, "fill")) {
             fill();
         } else if (tool::same(action, "scramble")) {
             static const uint8_t registers[17] = {0x3F, 0x3E, 0x3D, 0x3C, 0x3B, 0x3A, 0x39, 0x38, 0x07,
                                                   0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x10, 0x11};
-            dos::video_call({0x1002, 0, 0, dos::near_offset(registers)});
+            dos::video_call(0x1002, 0, 0, dos::near_offset(registers));
         } else if (tool::same(action, "cursor")) {
             uint16_t row = tool::number(words.next());
             uint16_t column = tool::number(words.next());
-            dos::video_call({0x0200, 0, 0, static_cast<uint16_t>(row << 8 | column)});
+            dos::video_call(0x0200, 0, 0, static_cast<uint16_t>(row << 8 | column));
         } else if (tool::same(action, "dump")) {
             dump(words.next());
         } else {
