@@ -55,22 +55,15 @@ Glyph utf8_glyph(uint16_t code) {
              static_cast<uint8_t>(0x80 | (code & 0x3F))}};
 }
 
-// Box drawing that a character set lacks is drawn with the ASCII that box
-// drawing was done with before it.
-uint8_t box_substitute(uint16_t code) {
-    if (code == 0x2550) return '=';
-    if (code == 0x2500) return '-';
-    if (code == 0x2502 || code == 0x2551) return '|';
-    if (code >= 0x2500 && code <= 0x257F) return '+';
-    return '?';
-}
+// What a character set has nothing for.
+constexpr uint8_t NO_GLYPH = '?';
 
 // What needs no character-set conversion at all: ASCII, and Latin-1 whose
 // code points are its bytes.
 Glyph built_in_glyph(uint16_t code, bool latin1) {
     if ((code >= 0x20 && code < 0x7F) || (latin1 && code >= 0xA0 && code <= 0xFF))
         return {1, {static_cast<uint8_t>(code)}};
-    return {1, {box_substitute(code)}};
+    return {1, {NO_GLYPH}};
 }
 
 bool is_utf8(const char* codeset) {
@@ -109,7 +102,7 @@ Glyph converted_glyph(iconv_t converter, uint16_t code) {
     size_t length = sizeof result.bytes - out_left;
     if (done == static_cast<size_t>(-1) || in_left != 0 || length == 0 ||
         !one_column(result.bytes, length) || (result.bytes[0] == '?' && code != '?'))
-        return {1, {box_substitute(code)}};
+        return {1, {NO_GLYPH}};
     result.length = static_cast<uint8_t>(length);
     return result;
 }

@@ -71,7 +71,9 @@ bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
     if (input < 0) return false;
     termios raw{};
     bool found = false;
-    if (tcgetattr(input, &modes_found) == 0) {
+    // A program in the background would be stopped for changing the
+    // terminal's modes; it goes without the answer.
+    if (tcgetpgrp(input) == getpgrp() && tcgetattr(input, &modes_found) == 0) {
         raw = modes_found;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VMIN] = 0;
@@ -133,6 +135,9 @@ void discover_terminal() {
     }
     handle_terminal_signals();
     const char* request = setup.terminal_type != nullptr ? terminfo_string("u7") : nullptr;
+    // What was written before must stand on the terminal when it tells where
+    // its cursor is.
+    if (request != nullptr) flush_output();
     if (request != nullptr && terminfo_string("cup") != nullptr &&
         !ask_cursor_position(request, setup.cursor_row, setup.cursor_column)) {
         setup.cursor_row = -1;

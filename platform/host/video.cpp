@@ -92,13 +92,11 @@ constinit Terminal terminal{};
 constinit char restore_sequence[128]{};
 constinit volatile size_t restore_length = 0;
 
-void emit(const char* sequence) {
-    if (sequence == nullptr) return;
-    terminal.direct_output_running = false;
-    // Padding ($<...>) is for terminals that need time; they are given none.
-    uint8_t bytes[256];
+// A capability's bytes without its padding ($<...>), which is for terminals
+// that need time; they are given none.
+size_t without_padding(const char* sequence, char* bytes, size_t room) {
     size_t length = 0;
-    for (const char* at = sequence; *at != 0 && length < sizeof bytes; ++at) {
+    for (const char* at = sequence; *at != 0 && length < room; ++at) {
         if (at[0] == '$' && at[1] == '<') {
             const char* end = strchr(at, '>');
             if (end != nullptr) {
@@ -106,9 +104,17 @@ void emit(const char* sequence) {
                 continue;
             }
         }
-        bytes[length++] = static_cast<uint8_t>(*at);
+        bytes[length++] = *at;
     }
-    host::append_output(bytes, length);
+    return length;
+}
+
+void emit(const char* sequence) {
+    if (sequence == nullptr) return;
+    terminal.direct_output_running = false;
+    char bytes[256];
+    size_t length = without_padding(sequence, bytes, sizeof bytes);
+    host::append_output(reinterpret_cast<const uint8_t*>(bytes), length);
 }
 
 void emit_format(const char* capability, int first, int second = 0) {
@@ -268,8 +274,8 @@ void draw_window_scroll(int lines) {
 void build_restore_sequence() {
     size_t length = 0;
     auto add = [&length](const char* sequence) {
-        if (sequence == nullptr || length + strlen(sequence) > sizeof restore_sequence) return;
-        for (; *sequence != 0; ++sequence) restore_sequence[length++] = *sequence;
+        if (sequence != nullptr)
+            length += without_padding(sequence, restore_sequence + length, sizeof restore_sequence - length);
     };
     if (terminal.region_set) {
         add(terminal.capability.save_cursor);

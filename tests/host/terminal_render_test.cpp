@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iconv.h>
 #include <string>
@@ -149,8 +150,32 @@ int set_property(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+// An xterm that can neither set a scroll region nor delete and insert lines:
+// the text window is drawn again on each scroll.
+constexpr const char* NO_SCROLLING = "xterm-no-scrolling";
+
+void compile_no_scrolling_entry() {
+    static struct Folder {
+        std::string path;
+        ~Folder() {
+            if (!path.empty()) std::filesystem::remove_all(path);
+        }
+    } folder;
+    if (!folder.path.empty()) return;
+    char name[] = "/tmp/lapdozer-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder.path = name;
+    std::string source = folder.path + "/entry";
+    std::string command = "{ echo '" + std::string(NO_SCROLLING) +
+                          "|xterm without scrolling,'; echo ' csr@, dl1@, il1@, dl@, il@, indn@, rin@, ri@,'; "
+                          "echo ' use=xterm-256color,'; } >" + source + " && tic -o " + folder.path + " " + source;
+    ASSERT_EQ(system(command.c_str()), 0);
+    setenv("TERMINFO", folder.path.c_str(), 1);
+}
+
 TEST_P(Rendered, TerminalShowsTheCells) {
     const RenderCase& tested = GetParam();
+    if (std::string(tested.terminal_type) == NO_SCROLLING) compile_no_scrolling_entry();
     host::attach_terminal({tested.terminal_type, tested.rows, tested.columns, tested.start_row,
                            tested.start_column, "UTF-8"});
     if (tested.prior_content) draw_prior_content(tested);
@@ -224,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"form feed", "xterm-256color", 25, 80, 12, 0, true, form_feed},
         RenderCase{"form feed, 50 rows", "tmux-256color", 50, 80, 12, 0, true, form_feed},
         RenderCase{"every byte", "xterm-256color", 25, 80, 5, 0, true, every_byte},
-        RenderCase{"every byte, no scroll region", "ansi", 25, 80, 5, 0, true, every_byte}));
+        RenderCase{"every byte, no scroll region", "ansi", 25, 80, 5, 0, true, every_byte},
+        RenderCase{"help, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, help_screen},
+        RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}));
 
 TEST(Glyphs, CodePage437AgreesWithIconv) {
     iconv_t converter = iconv_open("UTF-32LE", "IBM437");
@@ -250,11 +277,11 @@ TEST(Glyphs, Codesets) {
     } cases[] = {
         {"UTF-8", 0xC9, "\xE2\x95\x94"},   {"UTF-8", 0x00, " "},        {"UTF-8", 0x01, "\xE2\x98\xBA"},
         {"UTF-8", 0x7F, "\xE2\x8C\x82"},   {"UTF-8", 0xFF, "\xC2\xA0"}, {"utf8", 0x82, "\xC3\xA9"},
-        {"ISO-8859-1", 0x82, "\xE9"},      {"ISO-8859-1", 0xCD, "="},   {"ISO-8859-1", 0xBA, "|"},
-        {"ISO-8859-1", 0xC9, "+"},         {"ISO-8859-1", 0xFB, "?"},   {"ANSI_X3.4-1968", 0x41, "A"},
-        {"ANSI_X3.4-1968", 0xCD, "="},     {"ANSI_X3.4-1968", 0xDB, "?"},
+        {"ISO-8859-1", 0x82, "\xE9"},      {"ISO-8859-1", 0xCD, "?"},   {"ISO-8859-1", 0xBA, "?"},
+        {"ISO-8859-1", 0xC9, "?"},         {"ISO-8859-1", 0xFB, "?"},   {"ANSI_X3.4-1968", 0x41, "A"},
+        {"ANSI_X3.4-1968", 0xCD, "?"},     {"ANSI_X3.4-1968", 0xDB, "?"},
         {"ISO-8859-15", 0x82, "\xE9"},     {"no such codeset", 0x41, "A"},
-        {"no such codeset", 0xC4, "-"},    {"no such codeset", 0x82, "?"},
+        {"no such codeset", 0xC4, "?"},    {"no such codeset", 0x82, "?"},
     };
     for (const auto& tested : cases) {
         host::Glyph table[256];

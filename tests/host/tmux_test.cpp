@@ -2,7 +2,6 @@
 // size after some earlier output, and the pane's rows and cursor afterwards
 // must be what the PC screen would show.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,23 +88,27 @@ struct Expected {
     int cursor_y;
 };
 
-// One tmux server of its own for each run, on a private socket.
+// One tmux server of its own for each run, its socket and the state file in
+// a folder of its own.
 class Pane {
 public:
     Pane(int columns, int rows, const std::string& before, const std::string& command) {
-        static int count;
-        socket_ = "lapdozer-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::string state = "/tmp/" + socket_ + "-state";
-        mkdir(state.c_str(), 0700);
+        char folder[] = "/tmp/lapdozer-pane-XXXXXX";
+        folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        socket_ = folder_ + "/tmux";
+        std::string state = folder_ + "/state";
         // The shell outlives a Ctrl-C that ends the program, to tell the end.
         std::string script = "trap true INT; export XDG_STATE_HOME=" + state + "; " + before + command +
                              "; tmux wait-for -S done; sleep 60";
         tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), script});
     }
-    ~Pane() { tmux({"kill-server"}); }
+    ~Pane() {
+        tmux({"kill-server"});
+        run({"rm", "-rf", folder_});
+    }
 
     std::string tmux(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"tmux", "-u", "-L", socket_, "-f", "/dev/null"});
+        arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
         return run(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
@@ -143,6 +146,7 @@ public:
     }
 
 private:
+    std::string folder_;
     std::string socket_;
 };
 
@@ -225,6 +229,38 @@ TEST_F(Terminal, SignalDuringTheKeyPromptShowsTheCursor) {
     EXPECT_EQ(shown[2].rfind("Device I/O error in module LAPDOZER", 0), 0u) << shown[2];
     EXPECT_EQ(shown[4], "Hit any key to return to system");
     EXPECT_EQ(pane.cursor(), "1 31 4\n");
+}
+
+// Keys typed before the prompt appeared never end the wait; the key that
+// does is not echoed, and the terminal is left in the mode it had.
+TEST_F(Terminal, KeyPromptWaitsForAKeyTypedAfterIt) {
+    Pane pane(80, 25, "stty -echo; before=$(stty -g); sleep 1; ",
+              PROGRAM + " 40000,0; [ \"$(stty -g)\" = \"$before\" ] && echo same mode");
+    pane.tmux({"send-keys", "xyz"});
+    ASSERT_TRUE(pane.wait_for_text("Hit any key"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(pane.tmux({"capture-pane", "-p"}).find("same mode"), std::string::npos) << "the wait ended early";
+    pane.tmux({"send-keys", "q"});
+    pane.wait_for_end();
+    std::vector<std::string> shown = pane.rows();
+    size_t prompt = 0;
+    while (prompt < shown.size() && shown[prompt].rfind("Hit any key", 0) != 0) ++prompt;
+    ASSERT_LT(prompt + 1, shown.size());
+    EXPECT_EQ(shown[prompt], "Hit any key to return to system");
+    EXPECT_EQ(shown[prompt + 1], "same mode");
+    EXPECT_EQ(pane.cursor().substr(0, 1), "1");
+}
+
+// With either standard handle redirected there is no prompt and no wait.
+TEST_F(Terminal, NoKeyPromptWhenRedirected) {
+    for (const char* redirection : {" </dev/null", " >$XDG_STATE_HOME.report"}) {
+        SCOPED_TRACE(redirection);
+        Pane pane(80, 25, "", "timeout 5 " + PROGRAM + " 40000,0" + redirection + "; echo status $?");
+        pane.wait_for_end();
+        std::string shown = pane.tmux({"capture-pane", "-p"});
+        EXPECT_NE(shown.find("status 0"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Hit any key"), std::string::npos) << shown;
+    }
 }
 
 }  // namespace
