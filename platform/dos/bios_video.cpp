@@ -15,53 +15,52 @@ uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t
 namespace platform {
 
 VideoMode get_video_mode() {
-    dos::VideoRegisters out = dos::video_call({0x0F00, 0, 0, 0});
+    const dos::VideoRegisters& out = dos::video_call(0x0F00);
     return {static_cast<uint8_t>(low(out.ax) & 0x7F), high(out.ax), high(out.bx)};
 }
 
-void set_video_mode(uint8_t mode) { dos::video_call({word(0x00, mode), 0, 0, 0}); }
+void set_video_mode(uint8_t mode) { dos::video_call(word(0x00, mode)); }
 
-void select_display_page(uint8_t page) { dos::video_call({word(0x05, page), 0, 0, 0}); }
+void select_display_page(uint8_t page) { dos::video_call(word(0x05, page)); }
 
 // An EGA or later changes BL from 10h to its memory size.
-bool get_ega_information() { return low(dos::video_call({0x1200, 0x0010, 0, 0}).bx) != 0x10; }
+bool get_ega_information() { return low(dos::video_call(0x1200, 0x0010).bx) != 0x10; }
 
 // A VGA answers with AL = 1Bh and fills 64 bytes at ES:DI.
 bool get_functionality_information() {
     uint8_t state[64];
-    dos::VideoRegisters out = dos::video_call({0x1B00, 0, 0, 0}, dos::near_offset(state));
-    return low(out.ax) == 0x1B;
+    return low(dos::video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
 }
 
 uint8_t get_font_rows() {
-    return static_cast<uint8_t>(low(dos::video_call({0x1130, 0x0000, 0, 0}).dx) + 1);
+    return static_cast<uint8_t>(low(dos::video_call(0x1130).dx) + 1);
 }
 
 CursorInformation get_cursor_position() {
-    dos::VideoRegisters out = dos::video_call({0x0300, 0x0000, 0, 0});
+    const dos::VideoRegisters& out = dos::video_call(0x0300);
     return {high(out.dx), low(out.dx), out.cx};
 }
 
 void set_cursor_position(uint8_t row, uint8_t column) {
-    dos::video_call({0x0200, 0x0000, 0, word(row, column)});
+    dos::video_call(0x0200, 0, 0, word(row, column));
 }
 
-void set_cursor_shape(uint16_t shape) { dos::video_call({0x0100, 0, shape, 0}); }
+void set_cursor_shape(uint16_t shape) { dos::video_call(0x0100, 0, shape); }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
-    dos::video_call({word(0x06, lines), word(attribute, 0), word(window.top, window.left),
-                     word(window.bottom, window.right)});
+    dos::video_call(word(0x06, lines), word(attribute, 0), word(window.top, window.left),
+                    word(window.bottom, window.right));
 }
 
 // ES:DX the 17 registers.
 void set_all_palette_registers(const uint8_t (&registers)[17]) {
-    dos::video_call({0x1002, 0, 0, dos::near_offset(registers)});
+    dos::video_call(0x1002, 0, 0, dos::near_offset(registers));
 }
 
 // Without the extension the call changes nothing, and DL keeps FFh, the
 // value the extension itself gives for a card that is no Hercules.
 HerculesInformation get_hercules_information() {
-    dos::VideoRegisters out = dos::video_call({0xEF00, 0, 0, 0xFFFF});
+    const dos::VideoRegisters& out = dos::video_call(0xEF00, 0, 0, 0xFFFF);
     return {low(out.dx) != 0xFF, high(out.dx)};
 }
 

@@ -86,18 +86,25 @@ inline void enable_interrupts() { asm volatile("sti" : : : "memory"); }
 
 // Interrupt 10h, the BIOS video services. BIOSes differ in what else they
 // change (some lose BP, SI or DI, function 11h/30h returns ES:BP), so all of
-// those are kept here. DI passes the offset of a buffer at ES:DI.
+// those are kept here. DI passes the offset of a buffer at ES:DI. The
+// registers go in and come back through one block, which keeps the callers
+// small; the result stays valid until the next call.
 struct VideoRegisters {
-    uint16_t ax, bx, cx, dx;
+    uint16_t ax, bx, cx, dx, di;
 };
-[[gnu::noinline]] inline VideoRegisters video_call(VideoRegisters registers, uint16_t di = 0) {
+inline VideoRegisters video_registers;
+
+[[gnu::noinline]] inline const VideoRegisters& video_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                                                         uint16_t dx = 0, uint16_t di = 0) {
+    video_registers = {ax, bx, cx, dx, di};
     asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
                  "movw %4, %%di\n\tint $0x10\n\t"
                  "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
-                 : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx), "+d"(registers.dx)
-                 : "r"(di)
+                 : "+a"(video_registers.ax), "+b"(video_registers.bx), "+c"(video_registers.cx),
+                   "+d"(video_registers.dx)
+                 : "m"(video_registers.di)
                  : "memory", "cc");
-    return registers;
+    return video_registers;
 }
 
 // Function 30h: AL the major version, AH the minor; BX and CX the OEM and

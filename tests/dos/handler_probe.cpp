@@ -20,6 +20,9 @@
 //
 // breakon: sets the system's break checking on (DOSBox has no BREAK
 // command), so that a program that switches it off must put it back.
+//
+// environment FILE: writes the environment block as the platform hands it
+// to the run time, up to and including the empty entry that ends it.
 #include <cstddef>
 #include <cstdint>
 
@@ -241,8 +244,16 @@ void critical_error_handler(const platform::CriticalError& error) {
 }
 
 void start_program() {
-    const char* name = tool::first_word();
+    tool::Words words;
+    const char* name = words.next();
     if (tool::same(name, "break")) take_over_and_break();
+    if (tool::same(name, "environment")) {
+        const uint8_t* block = platform::environment_block();
+        uint16_t length = 0;
+        while (block != nullptr && !(block[length] == 0 && (length == 0 || block[length - 1] == 0))) ++length;
+        tool::write_file(words.next(), block, block == nullptr ? 0 : static_cast<uint16_t>(length + 1));
+        dos::terminate(0);
+    }
     if (tool::same(name, "breakon")) {
         dos::set_break_checking(1);
         dos::terminate(0);

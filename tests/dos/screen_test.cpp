@@ -27,20 +27,22 @@ struct Machine {
 };
 
 // mode, columns, rows, cursor row and column, cursor shape, the BIOS bytes
-// 0040:00C9 and 0040:00C8, the rows the BIOS tells, then the cells.
+// 0040:00C9 and 0040:00C8, the rows the BIOS tells, the palette registers,
+// then the cells.
 struct Display {
     uint8_t mode = 0, columns = 0, rows = 0, cursor_row = 0, cursor_column = 0;
     uint16_t cursor_shape = 0;
     uint8_t hours = 0, minutes = 0, font_rows = 0;
-    std::string cells;  // character, attribute; rows times columns
+    std::string palette;  // 17 registers, read back on a VGA only
+    std::string cells;    // character, attribute; rows times columns
 };
 
 Display parse(const std::string& dump) {
     Display display;
-    if (dump.size() < 10) return display;
+    if (dump.size() < 27) return display;
     auto byte = [&dump](size_t index) { return static_cast<uint8_t>(dump[index]); };
     display = {byte(0), byte(1), byte(2), byte(3), byte(4), static_cast<uint16_t>(byte(5) | byte(6) << 8),
-               byte(7), byte(8), byte(9), dump.substr(10)};
+               byte(7), byte(8), byte(9), dump.substr(10, 17), dump.substr(27)};
     return display;
 }
 
@@ -69,6 +71,13 @@ Display modelled_run(const Machine& machine, const Display& before, const std::s
     platform_double::run_program();
 
     Display after = before;
+    // The palette that the run loaded, as the double's log has it.
+    for (const std::string& entry : video.log) {
+        if (entry.rfind("palette ", 0) != 0) continue;
+        after.palette.clear();
+        for (size_t at = 8; at + 2 <= entry.size(); at += 3)
+            after.palette += static_cast<char>(std::stoi(entry.substr(at, 2), nullptr, 16));
+    }
     after.mode = video.mode;
     after.columns = video.columns;
     after.cursor_row = video.cursor_row;
@@ -126,6 +135,9 @@ TEST_P(Screen, VideoMemoryAndCursorAreTheModels) {
         EXPECT_EQ(seen.cursor_row, modelled.cursor_row) << name;
         EXPECT_EQ(seen.cursor_column, modelled.cursor_column) << name;
         EXPECT_EQ(seen.cursor_shape, modelled.cursor_shape) << name;
+        if (machine.vga) {
+            EXPECT_EQ(seen.palette, modelled.palette) << name;
+        }
         EXPECT_TRUE(seen.cells == modelled.cells) << name << "\n" << differing_rows(seen, modelled);
         EXPECT_NE(seen.cells, before.cells) << name;  // the run did show something
     }
@@ -133,12 +145,12 @@ TEST_P(Screen, VideoMemoryAndCursorAreTheModels) {
 
 const Machine MACHINES[] = {
     {"vgaonly", true, true,
-     {{"mode 3 fill cursor 3 0", 80, 25, "h"},
+     {{"mode 3 scramble fill cursor 3 0", 80, 25, "h"},
       {"mode 3 fill cursor 24 10", 80, 25, "1,30"},
       {"mode 3 font8 fill cursor 20 0", 80, 50, "h"},
       {"mode 3 font8 fill cursor 49 79", 80, 50, ""},
       {"lines350 mode 3 font8 fill cursor 42 0", 80, 43, "h"},
-      {"mode 1 fill cursor 2 5", 40, 25, "h"},
+      {"mode 1 scramble fill cursor 2 5", 40, 25, "h"},
       {"mode 4", 40, 25, "2"}}},
     // DOSBox's EGA tells 25 rows through function 11h/30h whatever the font,
     // so its 43 rows are not taken up.

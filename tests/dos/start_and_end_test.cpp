@@ -57,6 +57,8 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
         EXPECT_EQ(after.vectors, found.vectors) << tails[index];
         EXPECT_EQ(after.break_checking, 1) << tails[index];
         EXPECT_NE(session.file("RUN" + std::to_string(index) + ".TXT"), "") << tails[index];
+        // The timer-tick vector, kept there during the run.
+        EXPECT_EQ(after.low_memory, found.vectors.substr(0x1C * 4, 4)) << tails[index];
     }
 
     // Both errors come from argument_number, called from run_command: once
