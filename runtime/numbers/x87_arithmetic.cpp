@@ -89,6 +89,12 @@ uint64_t extended_to_double(Extended value, uint16_t rounding) {
 }
 
 uint64_t round_down(uint64_t bits) {
+    // A whole number is its own result; FRNDINT would give it back unchanged
+    // and flag nothing, so the unit is spared two control-word loads.
+    constexpr uint64_t FRACTION = 0x000FFFFFFFFFFFFF;
+    auto exponent = static_cast<int32_t>((bits >> 52) & 0x7FF) - 1023;
+    if (exponent >= 52 || (exponent >= 0 && (bits & (FRACTION >> exponent)) == 0) || (bits << 1) == 0)
+        return bits;
     uint16_t control = control_word();
     auto work = static_cast<uint16_t>((control & ~ROUNDING_CONTROL) | ROUND_DOWN);
     uint64_t result;
