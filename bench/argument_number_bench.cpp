@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/double/platform_double.h"
+#include "platform/equipment.h"
 #include "runtime/numbers/argument_number.h"
 #include "runtime/numbers/arithmetic_mode.h"
+#include "runtime/numbers/floating_point.h"
 
 namespace {
 
@@ -38,21 +41,30 @@ void set_counters(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::size(TEXTS)));
 }
 
+// The mode as the set-up chooses it at start-up, with its control word.
+void set_up(ArithmeticMode mode) {
+    platform_double::reset();
+    platform_double::state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
+    setup_floating_point(platform::environment_block());
+}
+
 void argument_number_in(benchmark::State& state, ArithmeticMode mode) {
     std::vector<std::string> strings = texts();
     std::vector<StringValue> arguments = values(strings);
-    set_arithmetic_mode(mode);
+    set_up(mode);
     for (auto _ : state)
         for (StringValue text : arguments) benchmark::DoNotOptimize(argument_number(text));
+    shutdown_floating_point();
     set_counters(state);
 }
 
 void scan_number_in(benchmark::State& state, ArithmeticMode mode) {
     std::vector<std::string> strings = texts();
     std::vector<StringValue> arguments = values(strings);
-    set_arithmetic_mode(mode);
+    set_up(mode);
     for (auto _ : state)
         for (StringValue text : arguments) benchmark::DoNotOptimize(scan_number(text).bits);
+    shutdown_floating_point();
     set_counters(state);
 }
 

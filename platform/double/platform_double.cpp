@@ -108,6 +108,8 @@ const uint8_t* environment_block() {
     return state.has_environment ? state.environment.data() : nullptr;
 }
 
+uint16_t equipment_word() { return state.equipment_word; }
+
 uint16_t device_information(uint8_t handle) {
     return handle == 1 ? state.output_information : state.input_information;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
+#include "platform/equipment.h"
 
 namespace platform_double {
 
@@ -47,6 +48,7 @@ struct State {
     std::string command_tail = "\r";  // ended by CR, as DOS hands it over
     std::vector<uint8_t> environment{0};
     bool has_environment = true;
+    uint16_t equipment_word = platform::EQUIPMENT_COPROCESSOR;
     uint16_t output_information = 0;  // a file
     uint16_t input_information = 0;
     std::string output;               // bytes written to handle 1, in order

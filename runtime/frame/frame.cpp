@@ -12,6 +12,7 @@
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
+#include "runtime/numbers/floating_point.h"
 
 constinit FrameState frame_state{};
 
@@ -138,6 +139,7 @@ void prompt_for_key() {
         platform::set_break_checking(frame_state.break_checking);
         restore_handlers();
     }
+    shutdown_floating_point();
     platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_vector_found);
     platform::terminate_program(0);
 }
@@ -171,6 +173,7 @@ void start_program() {
     clear_command_state();
     clear_procedure_frames();
     frame_state.divide_vector_found = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
+    setup_floating_point(frame_state.environment);
 
     if ((frame_state.version.major << 8 | frame_state.version.minor) < FIRST_VERSION)
         raise_error(ERROR_REQUIRES_DOS_2_10);
@@ -191,5 +194,6 @@ void raise_error(ErrorCode code) {
     ErrorLocation location = error_location();
     frame_state.current_error_code = code;
     prepare_string_area();
+    reset_floating_point();
     report_error(location);
 }

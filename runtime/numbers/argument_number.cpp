@@ -3,7 +3,9 @@
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
+#include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/number_scanner.h"
+#include "runtime/numbers/x87_arithmetic.h"
 
 namespace {
 
@@ -23,14 +25,27 @@ Double integer_to_double(int32_t integer) {
     return {sign | static_cast<uint64_t>(ONE_EXPONENT + top) << 52 | ((magnitude << (52 - top)) & FRACTION_BITS)};
 }
 
+// Where there is no x87 unit, the coprocessor mode takes the integer
+// engine with the coprocessor's rounding; both give the same bits.
+bool coprocessor_mode() { return arithmetic_mode() == ArithmeticMode::coprocessor; }
+
+uint64_t decimal_magnitude(uint64_t digits, int16_t exponent) {
+    if constexpr (x87::BUILT) {
+        if (coprocessor_mode()) {
+            Extended value = x87::scale_decimal(digits, exponent);
+            if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+            return x87::extended_to_double(value, x87::ROUND_TO_NEAREST);
+        }
+    }
+    Extended value = scale_decimal(digits, exponent);
+    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    return extended_to_double(value, coprocessor_mode() ? SubnormalResults::rounded : SubnormalResults::truncated);
+}
+
 Double decimal_to_double(const ScannedNumber& number) {
     // No nonzero digit: +0, whatever the sign and the exponent.
     if (number.digits == 0) return {0};
-    Extended value = scale_decimal(number.digits, number.exponent);
-    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    SubnormalResults rule = arithmetic_mode() == ArithmeticMode::software ? SubnormalResults::truncated
-                                                                          : SubnormalResults::rounded;
-    return {extended_to_double(value, rule) | (number.negative ? SIGN_BIT : 0)};
+    return {decimal_magnitude(number.digits, number.exponent) | (number.negative ? SIGN_BIT : 0)};
 }
 
 }  // namespace
@@ -42,6 +57,9 @@ Double scan_number(StringValue text) {
 }
 
 Double round_down(Double value) {
+    if constexpr (x87::BUILT) {
+        if (coprocessor_mode()) return {x87::round_down(value.bits)};
+    }
     uint32_t exponent = biased_exponent(value);
     if (exponent >= ONE_EXPONENT + 52) return value;  // whole, or no number at all
     bool negative = (value.bits & SIGN_BIT) != 0;
@@ -56,16 +74,21 @@ Double round_down(Double value) {
     return {negative ? (value.bits | fraction) + 1 : value.bits & ~fraction};
 }
 
+// In software arithmetic too a value out of range is an invalid operation
+// for the fault handler.
 int16_t to_integer16(Double value) {
+    if constexpr (x87::BUILT) {
+        if (coprocessor_mode()) return x87::to_integer16(value.bits);
+    }
     uint32_t exponent = biased_exponent(value);
     bool negative = (value.bits & SIGN_BIT) != 0;
     if ((value.bits & ~SIGN_BIT) == 0) return 0;
-    if (exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15) raise_error(ERROR_OVERFLOW);
+    if (exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
     uint32_t shift = 52 - (exponent - ONE_EXPONENT);
     uint64_t significand = (value.bits & FRACTION_BITS) | (FRACTION_BITS + 1);
-    if ((significand & ((uint64_t{1} << shift) - 1)) != 0) raise_error(ERROR_OVERFLOW);
+    if ((significand & ((uint64_t{1} << shift) - 1)) != 0) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
     auto magnitude = static_cast<uint32_t>(significand >> shift);
-    if (magnitude > (negative ? 0x8000u : 0x7FFFu)) raise_error(ERROR_OVERFLOW);
+    if (magnitude > (negative ? 0x8000u : 0x7FFFu)) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
     return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
 }
 

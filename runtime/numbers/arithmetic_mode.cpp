@@ -1,8 +1,5 @@
 #include "runtime/numbers/arithmetic_mode.h"
 
-namespace {
-ArithmeticMode mode = ArithmeticMode::coprocessor;
-}
+ArithmeticMode arithmetic_mode_detail::chosen = ArithmeticMode::coprocessor;
 
-ArithmeticMode arithmetic_mode() { return mode; }
-void set_arithmetic_mode(ArithmeticMode chosen) { mode = chosen; }
+void set_arithmetic_mode(ArithmeticMode mode) { arithmetic_mode_detail::chosen = mode; }

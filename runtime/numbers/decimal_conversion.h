@@ -17,9 +17,9 @@ enum class SubnormalResults : uint8_t { rounded, truncated };
 // The product, rounded to a 64-bit significand, to nearest, ties to even.
 Extended multiply_extended(Extended left, Extended right);
 
-// digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by the powers of ten that make up
-// 10^exponent, one rounded product for each nonzero base-8 digit of the
-// exponent, the least significant first.
+// digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by
+// the powers of ten that make up 10^exponent: one rounded product for each
+// nonzero base-8 digit of the exponent, the least significant first.
 Extended scale_decimal(uint64_t digits, int16_t exponent);
 
 bool reaches_overflow_threshold(Extended value);

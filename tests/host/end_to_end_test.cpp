@@ -241,6 +241,19 @@ TEST_F(Program, PipeAndNullDevice) {
     EXPECT_EQ(run({}).output, set_at(5, 6));
 }
 
+TEST_F(Program, No87ValueComesFirst) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"  hello  ", "hello  \r\n"}, {"   ", ""}, {"", ""}};
+    for (auto [value, first] : cases) {
+        Invocation call = invocation({"1.9,0"});
+        call.environment["NO87"] = value;
+        EXPECT_EQ(run_program(call).output, first + reset_to(1, 0)) << value;
+    }
+    Invocation lower = invocation({});
+    lower.environment["no87"] = "1";
+    EXPECT_EQ(run_program(lower).output, set_at(1, 0));
+}
+
 // Sets of different pairs, with reports among them, never mix two pairs.
 TEST_F(Program, ConcurrentRunsNeverMixTheirPairs) {
     seed(patterned_image(1, 2));

@@ -28,14 +28,12 @@ class ArgumentNumber : public testing::TestWithParam<Case> {};
 TEST_P(ArgumentNumber, Gives) {
     const Case& tested = GetParam();
     for (ArithmeticMode mode : {ArithmeticMode::coprocessor, ArithmeticMode::software}) {
-        set_arithmetic_mode(mode);
-        auto outcome = argument_outcome(tested.text);
+        auto outcome = argument_outcome(tested.text, mode);
         EXPECT_EQ(outcome.error, tested.expected.error) << "mode " << int(mode);
         if (tested.expected.error == 0) {
             EXPECT_EQ(outcome.value, tested.expected.value) << "mode " << int(mode);
         }
     }
-    set_arithmetic_mode(ArithmeticMode::coprocessor);
 }
 
 const std::string NINES_16 = "24.9999999999999999";
@@ -105,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         // -0 and negative subnormals.
         Case{"-1E-400", gives(0)}, Case{"-1E-310", gives(-1)}));
 
+constexpr auto COPROCESSOR = ArithmeticMode::coprocessor;
+constexpr auto SOFTWARE = ArithmeticMode::software;
+
 // The bits that scan_number yields. The values were worked out with exact
 // rational arithmetic from the same steps: the digits, the rounded 64-bit
 // products and the final rounding.
@@ -122,15 +123,10 @@ class ScanNumber : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanNumber, Bits) {
     const ScanCase& tested = GetParam();
-    set_arithmetic_mode(tested.mode);
-    auto outcome = scan_outcome(tested.text);
-    set_arithmetic_mode(ArithmeticMode::coprocessor);
+    auto outcome = scan_outcome(tested.text, tested.mode);
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.value, tested.bits) << std::hex << outcome.value;
 }
-
-constexpr auto COPROCESSOR = ArithmeticMode::coprocessor;
-constexpr auto SOFTWARE = ArithmeticMode::software;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ScanNumber,
@@ -169,26 +165,30 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"-1E-310", COPROCESSOR, 0x800012688B70E62B},
         ScanCase{"-1E-310", SOFTWARE, 0x800012688B70E62B}));
 
-TEST(ScanNumber, OverflowAtTheThreshold) {
-    auto outcome = scan_outcome("1.79769313486231581E308");
-    EXPECT_EQ(outcome.error, ERROR_OVERFLOW);
+class BothModes : public testing::TestWithParam<ArithmeticMode> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, BothModes, testing::Values(COPROCESSOR, SOFTWARE),
+                         [](const auto& mode) { return mode.param == COPROCESSOR ? "coprocessor" : "software"; });
+
+TEST_P(BothModes, OverflowAtTheThreshold) {
+    EXPECT_EQ(scan_outcome("1.79769313486231580E308", GetParam()).error, 0);
+    EXPECT_EQ(scan_outcome("1.79769313486231581E308", GetParam()).error, ERROR_OVERFLOW);
 }
 
-TEST(ScanNumber, LargeValuesScanAndFailOnlyInTheConversion) {
-    auto scanned = scan_outcome("1E300");
+TEST_P(BothModes, LargeValuesScanAndFailOnlyInTheConversion) {
+    auto scanned = scan_outcome("1E300", GetParam());
     EXPECT_EQ(scanned.error, 0);
     Double value{scanned.value};
-    auto converted = run_call([value] { return to_integer16(value); });
+    auto converted = run_call(GetParam(), [value] { return to_integer16(value); });
     EXPECT_EQ(converted.error, ERROR_OVERFLOW);
 }
 
 // The one difference of the modes that the program shows.
 TEST(ArgumentNumber, TinyNegativeSubnormalTruncatesToMinusZeroInSoftware) {
-    set_arithmetic_mode(ArithmeticMode::coprocessor);
-    EXPECT_EQ(argument_outcome("-4E-324").value, -1);
-    set_arithmetic_mode(ArithmeticMode::software);
-    EXPECT_EQ(argument_outcome("-4E-324").value, 0);
-    set_arithmetic_mode(ArithmeticMode::coprocessor);
+    EXPECT_EQ(argument_outcome("-4E-324", COPROCESSOR).value, -1);
+    EXPECT_EQ(argument_outcome("-4E-324", SOFTWARE).value, 0);
+    EXPECT_EQ(argument_outcome("-4.9406564584124654E-324", COPROCESSOR).value, -1);
+    EXPECT_EQ(argument_outcome("-4.9406564584124654E-324", SOFTWARE).value, 0);
 }
 
 struct BitsCase {
@@ -196,7 +196,7 @@ struct BitsCase {
     uint64_t result;
 };
 
-TEST(RoundDown, TowardMinusInfinity) {
+TEST_P(BothModes, RoundDownTowardMinusInfinity) {
     const BitsCase cases[] = {
         {0x4007333333333333, 0x4000000000000000},  // 2.9 -> 2
         {0xBFE0000000000000, 0xBFF0000000000000},  // -0.5 -> -1
@@ -212,10 +212,14 @@ TEST(RoundDown, TowardMinusInfinity) {
         {0xC32FFFFFFFFFFFFF, 0xC330000000000000},  // -(2^52 - 0.5) -> -2^52
         {0x7E37E43C8800759C, 0x7E37E43C8800759C},  // 1E300
     };
-    for (auto [argument, result] : cases) EXPECT_EQ(round_down({argument}).bits, result) << std::hex << argument;
+    for (const auto& [argument, result] : cases) {
+        Double value{argument};
+        EXPECT_EQ(run_call(GetParam(), [value] { return round_down(value).bits; }).value, result)
+            << std::hex << argument;
+    }
 }
 
-TEST(ToInteger16, WholeNumbersInRange) {
+TEST_P(BothModes, ToInteger16WholeNumbersInRange) {
     const std::pair<uint64_t, int16_t> cases[] = {
         {0x0000000000000000, 0},     {0x8000000000000000, 0},      {0x3FF0000000000000, 1},
         {0xBFF0000000000000, -1},    {0x40DFFFC000000000, 32767},  {0xC0E0000000000000, -32768},
@@ -223,18 +227,19 @@ TEST(ToInteger16, WholeNumbersInRange) {
     };
     for (const auto& [argument, result] : cases) {
         Double value{argument};
-        EXPECT_EQ(run_call([value] { return to_integer16(value); }).value, result) << std::hex << argument;
+        EXPECT_EQ(run_call(GetParam(), [value] { return to_integer16(value); }).value, result) << std::hex << argument;
     }
 }
 
-TEST(ToInteger16, AnyOtherValueIsAnOverflow) {
+TEST_P(BothModes, ToInteger16AnyOtherValueIsAnOverflow) {
     for (uint64_t argument : {0x40E0000000000000ull,    // 32768
                               0xC0E0002000000000ull,    // -32769
                               0x40E3880000000000ull,    // 40000
                               0x7E37E43C8800759Cull,    // 1E300
                               0x7FF0000000000000ull}) { // infinity
         Double value{argument};
-        EXPECT_EQ(run_call([value] { return to_integer16(value); }).error, ERROR_OVERFLOW) << std::hex << argument;
+        EXPECT_EQ(run_call(GetParam(), [value] { return to_integer16(value); }).error, ERROR_OVERFLOW)
+            << std::hex << argument;
     }
 }
 

@@ -7,7 +7,10 @@
 #include "runtime/console/console.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
+#include "platform/equipment.h"
 #include "runtime/numbers/argument_number.h"
+#include "runtime/numbers/arithmetic_mode.h"
+#include "runtime/numbers/floating_point.h"
 #include "tests/unit/run_double.h"
 
 inline StringValue string_value(const std::string& bytes) {
@@ -22,27 +25,40 @@ struct Outcome {
     ErrorCode error = 0;
 };
 
+// Starts a run on the double in the mode given, as the set-up chooses it
+// from the equipment word: the number services then run under the control
+// word of a real run.
+inline void start_arithmetic(ArithmeticMode mode) {
+    platform_double::reset();
+    platform_double::state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
+    setup_floating_point(platform::environment_block());
+    console_start();
+}
+
 // The error is told by its text in the report, so that a longer report
 // still reads the same. The run ends by a long jump past the call, so the
-// call must not own anything that needs destroying.
+// call must not own anything that needs destroying. A call that does not end
+// the run is followed by the shut-down that the end steps would do.
 template <class Call>
-auto run_call(Call call) -> Outcome<decltype(call())> {
-    platform_double::reset();
-    console_start();
+auto run_call(ArithmeticMode mode, Call call) -> Outcome<decltype(call())> {
+    start_arithmetic(mode);
     Outcome<decltype(call())> outcome;
-    if (!platform_double::run_step([&] { outcome.value = call(); })) return outcome;
+    if (!platform_double::run_step([&] { outcome.value = call(); })) {
+        shutdown_floating_point();
+        return outcome;
+    }
     for (ErrorCode code : {ERROR_OVERFLOW, ERROR_DIVISION_BY_ZERO, ERROR_TYPE_MISMATCH})
         if (platform_double::state.output.find(text_of(code)) != std::string::npos) outcome.error = code;
     if (outcome.error == 0) outcome.error = 0xFFFF;  // ended without one of these
     return outcome;
 }
 
-inline Outcome<int16_t> argument_outcome(const std::string& text) {
+inline Outcome<int16_t> argument_outcome(const std::string& text, ArithmeticMode mode) {
     StringValue value = string_value(text);
-    return run_call([value] { return argument_number(value); });
+    return run_call(mode, [value] { return argument_number(value); });
 }
 
-inline Outcome<uint64_t> scan_outcome(const std::string& text) {
+inline Outcome<uint64_t> scan_outcome(const std::string& text, ArithmeticMode mode) {
     StringValue value = string_value(text);
-    return run_call([value] { return scan_number(value).bits; });
+    return run_call(mode, [value] { return scan_number(value).bits; });
 }

@@ -1,0 +1,103 @@
+#include "runtime/numbers/floating_point.h"
+
+#include "platform/dos_services.h"
+#include "platform/equipment.h"
+#include "runtime/frame/run_time_error.h"
+#include "runtime/numbers/arithmetic_mode.h"
+#include "runtime/numbers/x87_arithmetic.h"
+
+namespace {
+
+struct FaultError {
+    uint16_t fault;
+    ErrorCode error;
+};
+
+constexpr FaultError FAULT_ERRORS[] = {
+    {FAULT_INVALID_OPERATION, ERROR_OVERFLOW},
+    {FAULT_DIVISION_BY_ZERO, ERROR_DIVISION_BY_ZERO},
+    {FAULT_OVERFLOW, ERROR_OVERFLOW},
+};
+
+// The x87 control word as the set-up found it, for the shut-down.
+bool coprocessor_in_use = false;
+uint16_t control_word_found;
+
+// The value of the first entry whose first five bytes are "NO87=", or
+// nullptr when there is none.
+const uint8_t* no87_value(const uint8_t* environment) {
+    static constexpr uint8_t NAME[] = {'N', 'O', '8', '7', '='};
+    if (environment == nullptr) return nullptr;
+    for (const uint8_t* entry = environment; *entry != 0; ++entry) {
+        // The entry's NUL differs from every byte of the name, so the
+        // comparison never reads past it.
+        uint8_t matched = 0;
+        while (matched < sizeof NAME && entry[matched] == NAME[matched]) ++matched;
+        if (matched == sizeof NAME) return entry + sizeof NAME;
+        while (*entry != 0) ++entry;
+    }
+    return nullptr;
+}
+
+// The value without its leading blanks, trailing ones kept, then CR LF; an
+// empty value or one of blanks only writes nothing.
+void write_no87_value(const uint8_t* value) {
+    while (*value == ' ') ++value;
+    if (*value == 0) return;
+    const uint8_t* end = value;
+    while (*end != 0) ++end;
+    while (value != end) {
+        auto count = static_cast<uint16_t>(end - value > 0xFFFF ? 0xFFFF : end - value);
+        platform::write_standard_output(value, count);
+        value += count;
+    }
+    static constexpr uint8_t LINE_END[] = {0x0D, 0x0A};
+    platform::write_standard_output(LINE_END, sizeof LINE_END);
+}
+
+}  // namespace
+
+// The integer engine, which stands in for the software arithmetic, keeps no
+// control word or flags: it always works as START_CONTROL_WORD says. On this
+// target no interrupt vector is taken over either: the one x87 step that can
+// meet an unmasked fault reads the status word when it ends and raises what
+// it finds, where the NMI handler would raise it at the next wait.
+void setup_floating_point(const uint8_t* environment) {
+    // A process that runs the program more than once (the tests) starts each
+    // set-up from the state as found.
+    shutdown_floating_point();
+    const uint8_t* value = no87_value(environment);
+    if (value != nullptr) {
+        write_no87_value(value);
+        set_arithmetic_mode(ArithmeticMode::software);
+    } else {
+        bool present = (platform::equipment_word() & platform::EQUIPMENT_COPROCESSOR) != 0;
+        set_arithmetic_mode(present ? ArithmeticMode::coprocessor : ArithmeticMode::software);
+    }
+    if constexpr (x87::BUILT) {
+        if (arithmetic_mode() == ArithmeticMode::coprocessor) {
+            control_word_found = x87::control_word();
+            coprocessor_in_use = true;
+        }
+    }
+    reset_floating_point();
+}
+
+void reset_floating_point() {
+    if constexpr (x87::BUILT) {
+        if (coprocessor_in_use) x87::initialize(START_CONTROL_WORD);
+    }
+}
+
+void shutdown_floating_point() {
+    if constexpr (x87::BUILT) {
+        if (coprocessor_in_use) x87::initialize(control_word_found);
+    }
+    coprocessor_in_use = false;
+}
+
+void raise_arithmetic_fault(uint16_t faults) {
+    for (const FaultError& mapping : FAULT_ERRORS)
+        if ((faults & mapping.fault) != 0) raise_error(mapping.error);
+    raise_error(ERROR_OVERFLOW);
+}

@@ -1,0 +1,34 @@
+// The floating-point set-up: the choice of the arithmetic, the control word
+// and the turning of arithmetic faults into run-time errors.
+#pragma once
+
+#include <cstdint>
+
+// 8087 format: 64-bit precision, rounding to nearest, affine infinity;
+// invalid operation, division by zero and overflow are faults; denormal
+// operand, underflow and inexact result are masked.
+inline constexpr uint16_t START_CONTROL_WORD = 0x1332;
+
+// The faults, as the 8087 flags them in its status word.
+inline constexpr uint16_t FAULT_INVALID_OPERATION = 0x0001;
+inline constexpr uint16_t FAULT_DIVISION_BY_ZERO = 0x0004;
+inline constexpr uint16_t FAULT_OVERFLOW = 0x0008;
+
+// Chooses the arithmetic once, before any other output of the program: an
+// environment entry "NO87=" chooses software arithmetic and has its value,
+// without leading blanks, written to standard output with CR LF; else the
+// equipment word's coprocessor bit decides. environment is the process's
+// environment block, or nullptr when it has none.
+void setup_floating_point(const uint8_t* environment);
+
+// Empties the register stack, clears the fault flags and sets
+// START_CONTROL_WORD; the mode stays.
+void reset_floating_point();
+
+// Puts back what the set-up changed.
+void shutdown_floating_point();
+
+// The fault handler: raises the run-time error of the first of the faults
+// given (one or more of the three above) in the order invalid operation,
+// division by zero, overflow.
+[[noreturn]] void raise_arithmetic_fault(uint16_t faults);

@@ -1,0 +1,133 @@
+// The same instructions serve the 8087 of the DOS machine and an x86 host,
+// so this arithmetic belongs to the core; it needs no system service. It is
+// inline assembly, not long double arithmetic, because a compiler is free to
+// move long double operations across a change of the control word.
+//
+// Each step is one assembly statement that leaves the register stack as it
+// found it; a control word already in force is not loaded again. Only the
+// 16-bit store can meet an unmasked fault: the products stay far inside the
+// 80-bit range, the decimal value is stored only below OVERFLOW_THRESHOLD,
+// and a finite double always has a whole number below it. So only that step
+// reads the status word, for reading it waits for the unit and costs more
+// than the step itself. It uses the non-waiting FNSTSW, and when the word
+// tells of an unmasked fault, FNCLEX clears it before a waiting instruction
+// could trap on it.
+//
+// The 8087 runs beside the processor without waiting for it; the DOS build
+// must wait (FWAIT) before the processor reads a result from memory.
+#include "runtime/numbers/x87_arithmetic.h"
+
+#if LAPDOZER_X87
+
+#include <cstddef>
+
+#include "runtime/numbers/floating_point.h"
+#include "runtime/numbers/powers_of_ten.h"
+
+static_assert(offsetof(Extended, sign_exponent) == 8, "Extended must have the layout of the 80-bit format");
+
+namespace x87 {
+
+namespace {
+
+constexpr uint16_t PRECISION_CONTROL = 0x0300;
+constexpr uint16_t PRECISION_64 = 0x0300;
+constexpr uint16_t ROUNDING_CONTROL = 0x0C00;
+constexpr uint16_t FAULTS = FAULT_INVALID_OPERATION | FAULT_DIVISION_BY_ZERO | FAULT_OVERFLOW;
+
+uint16_t with_rounding(uint16_t control, uint16_t rounding) {
+    return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
+}
+
+void load_control_word(uint16_t control) { asm volatile("fldcw %0" : : "m"(control)); }
+
+// The faults flagged that the control word does not mask.
+void raise_unmasked(uint16_t status, uint16_t control) {
+    auto faults = static_cast<uint16_t>(status & ~control & FAULTS);
+    if (faults != 0) raise_arithmetic_fault(faults);
+}
+
+}  // namespace
+
+uint16_t control_word() {
+    uint16_t control;
+    asm volatile("fnstcw %0" : "=m"(control));
+    return control;
+}
+
+void initialize(uint16_t control) { asm volatile("fninit\n\tfldcw %0" : : "m"(control)); }
+
+Extended scale_decimal(uint64_t digits, int16_t exponent) {
+    uint16_t control = control_word();
+    uint16_t work = with_rounding(control, ROUND_TO_NEAREST);
+    if (work != control) load_control_word(work);
+    auto integer = static_cast<int64_t>(digits);
+    Extended value;
+    asm volatile("fildll %[integer]\n\tfstpt %[value]" : [value] "=m"(value) : [integer] "m"(integer) : "st");
+    bool negative = exponent < 0;
+    auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
+    for (uint8_t position = 0; magnitude != 0; ++position, magnitude >>= 3) {
+        auto digit = static_cast<uint8_t>(magnitude & 7);
+        if (digit == 0) continue;
+        asm volatile("fldt %[value]\n\tfldt %[power]\n\tfmulp\n\tfstpt %[value]"
+                     : [value] "+m"(value)
+                     : [power] "m"(power_of_ten(negative, position, digit))
+                     : "st", "st(1)");
+    }
+    if (work != control) load_control_word(control);
+    return value;
+}
+
+uint64_t extended_to_double(Extended value, uint16_t rounding) {
+    uint16_t control = control_word();
+    uint16_t work = with_rounding(control, rounding);
+    if (work != control) load_control_word(work);
+    uint64_t result;
+    asm volatile("fldt %[value]\n\tfstpl %[result]" : [result] "=m"(result) : [value] "m"(value) : "st");
+    if (work != control) load_control_word(control);
+    return result;
+}
+
+uint64_t round_down(uint64_t bits) {
+    uint16_t control = control_word();
+    auto work = static_cast<uint16_t>((control & ~ROUNDING_CONTROL) | ROUND_DOWN);
+    uint64_t result;
+    asm volatile("fldcw %[work]\n\tfldl %[value]\n\tfrndint\n\tfstpl %[result]\n\tfldcw %[control]"
+                 : [result] "=m"(result)
+                 : [work] "m"(work), [value] "m"(bits), [control] "m"(control)
+                 : "st");
+    return result;
+}
+
+// FIST rather than FISTP: with the invalid operation unmasked a failing
+// store leaves the stack alone, so the pop comes after the flags are clear.
+// Bit 7 of the status word sums up the unmasked faults.
+int16_t to_integer16(uint64_t bits) {
+    uint16_t control = control_word();
+    int16_t result;
+    uint16_t status;
+    asm volatile(
+        "fldl %[value]\n\t"
+        "fists %[result]\n\t"
+        "fnstsw %[status]\n\t"
+        "testb $0x80, %[status]\n\t"
+        "jz 1f\n\t"
+        "fnclex\n"
+        "1:\n\t"
+        "fstp %%st(0)"
+        : [result] "=m"(result), [status] "=m"(status)
+        : [value] "m"(bits)
+        : "st", "cc");
+    raise_unmasked(status, control);
+    return result;
+}
+
+void check_faults() {
+    uint16_t status;
+    asm volatile("fnstsw %0\n\tfnclex" : "=m"(status));
+    raise_unmasked(status, control_word());
+}
+
+}  // namespace x87
+
+#endif

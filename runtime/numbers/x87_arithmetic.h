@@ -1,0 +1,46 @@
+// The coprocessor arithmetic on an x87 unit: the decimal conversion's
+// products and its rounding to a double, round_down and to_integer16. Each
+// step sets the precision and rounding it needs and puts the previous
+// control word back; to_integer16 raises the run-time error of the fault it
+// can meet. Only built where the platform facts say there is an x87 unit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/facts.h"
+#include "runtime/numbers/extended.h"
+
+namespace x87 {
+
+inline constexpr bool BUILT = LAPDOZER_X87 != 0;
+
+// The rounding control of the control word.
+inline constexpr uint16_t ROUND_TO_NEAREST = 0x0000;
+inline constexpr uint16_t ROUND_DOWN = 0x0400;
+inline constexpr uint16_t ROUND_TOWARD_ZERO = 0x0C00;
+
+uint16_t control_word();
+
+// Resets the unit (register stack empty, flags clear) and loads the word.
+void initialize(uint16_t control_word);
+
+// digits (below 2^63) scaled by the powers of ten that make up 10^exponent,
+// with 64-bit precision and rounding to nearest.
+Extended scale_decimal(uint64_t digits, int16_t exponent);
+
+// The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
+// given.
+uint64_t extended_to_double(Extended value, uint16_t rounding);
+
+// Rounded to a whole number toward minus infinity.
+uint64_t round_down(uint64_t bits);
+
+// Stored as a 16-bit integer; a value out of range is an invalid operation,
+// a run-time error when the control word does not mask it.
+int16_t to_integer16(uint64_t bits);
+
+// Raises the run-time error of an unmasked fault that is flagged, and
+// clears the flags.
+void check_faults();
+
+}  // namespace x87

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "runtime/numbers/arithmetic_mode.h"
+#include "runtime/numbers/floating_point.h"
+#include "runtime/numbers/x87_arithmetic.h"
+#include "tests/unit/number_test_support.h"
+
+namespace {
+
+using platform_double::state;
+
+const std::string REPORT = "Delay time until standby, set at 3 hour(s), 45 minute(s).\r\n";
+
+std::vector<uint8_t> environment_of(std::initializer_list<std::string> entries) {
+    std::vector<uint8_t> block;
+    for (const std::string& entry : entries) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(0);
+    }
+    block.push_back(0);
+    return block;
+}
+
+struct SetUpRun {
+    std::string output;
+    ArithmeticMode mode;
+};
+
+SetUpRun run_program_with(std::vector<uint8_t> environment, const std::string& tail = "",
+                     uint16_t equipment = platform::EQUIPMENT_COPROCESSOR) {
+    platform_double::reset();
+    state.environment = std::move(environment);
+    state.equipment_word = equipment;
+    state.command_tail = tail + "\r";
+    state.bios_data[0xC9] = 3;
+    state.bios_data[0xC8] = 45;
+    platform_double::run_program();
+    return {state.output, arithmetic_mode()};
+}
+
+constexpr auto COPROCESSOR = ArithmeticMode::coprocessor;
+constexpr auto SOFTWARE = ArithmeticMode::software;
+
+struct EnvironmentCase {
+    std::vector<uint8_t> environment;
+    std::string first_line;  // written before anything else
+    ArithmeticMode mode;
+};
+
+void PrintTo(const EnvironmentCase& tested, std::ostream* out) {
+    *out << testing::PrintToString(std::string(tested.environment.begin(), tested.environment.end()));
+}
+
+class No87 : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(No87, ChoosesTheArithmeticAndWritesItsValueFirst) {
+    const EnvironmentCase& tested = GetParam();
+    SetUpRun run = run_program_with(tested.environment);
+    EXPECT_EQ(run.output, tested.first_line + REPORT);
+    EXPECT_EQ(run.mode, tested.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, No87,
+    testing::Values(EnvironmentCase{environment_of({"NO87=  hello  "}), "hello  \r\n", SOFTWARE},
+                    EnvironmentCase{environment_of({"NO87=   "}), "", SOFTWARE},
+                    EnvironmentCase{environment_of({"NO87="}), "", SOFTWARE},
+                    EnvironmentCase{environment_of({"NO87=\tx"}), "\tx\r\n", SOFTWARE},
+                    EnvironmentCase{environment_of({"no87=1"}), "", COPROCESSOR},
+                    EnvironmentCase{environment_of({"NO87"}), "", COPROCESSOR},
+                    EnvironmentCase{environment_of({"NO87 =1"}), "", COPROCESSOR},
+                    EnvironmentCase{environment_of({"XNO87=1", "PATH=NO87=1"}), "", COPROCESSOR},
+                    EnvironmentCase{environment_of({"PATH=/bin", "N", "NO87=first", "NO87=second"}), "first\r\n",
+                                    SOFTWARE},
+                    EnvironmentCase{environment_of({}), "", COPROCESSOR}));
+
+TEST(No87, NoEnvironmentBlock) {
+    platform_double::reset();
+    state.has_environment = false;
+    platform_double::run_program();
+    EXPECT_EQ(state.output, "Delay time until standby, set at 0 hour(s), 0 minute(s).\r\n");
+    EXPECT_EQ(arithmetic_mode(), COPROCESSOR);
+}
+
+TEST(No87, WithoutCoprocessorTheEquipmentWordChoosesSoftware) {
+    SetUpRun run = run_program_with(environment_of({"PATH=/bin"}), "", 0);
+    EXPECT_EQ(run.output, REPORT);
+    EXPECT_EQ(run.mode, SOFTWARE);
+}
+
+TEST(No87, ValueComesBeforeARunTimeErrorReport) {
+    SetUpRun run = run_program_with(environment_of({"NO87=on"}), "40000");
+    EXPECT_EQ(run.output.substr(0, 6), "on\r\n\r\n");
+    EXPECT_NE(run.output.find(text_of(ERROR_OVERFLOW)), std::string::npos) << run.output;
+}
+
+// -4E-324 is the smallest negative subnormal to the coprocessor, -0 to the
+// software arithmetic: -1 hour(s) is stored as 255, or 0,0 reports.
+TEST(No87, TheModesDifferBelowTheNormalRange) {
+    EXPECT_EQ(run_program_with(environment_of({}), "-4E-324").output,
+              "Delay time until standby, reset to 255 hour(s), 0 minute(s).\r\n");
+    EXPECT_EQ(run_program_with(environment_of({"NO87=1"}), "-4E-324").output, "1\r\n" + REPORT);
+}
+
+TEST(ArithmeticFault, MapsEachFaultToItsError) {
+    const std::pair<uint16_t, ErrorCode> cases[] = {
+        {FAULT_INVALID_OPERATION, ERROR_OVERFLOW},
+        {FAULT_DIVISION_BY_ZERO, ERROR_DIVISION_BY_ZERO},
+        {FAULT_OVERFLOW, ERROR_OVERFLOW},
+        {FAULT_DIVISION_BY_ZERO | FAULT_OVERFLOW, ERROR_DIVISION_BY_ZERO},
+    };
+    for (auto [fault, error] : cases) {
+        uint16_t faults = fault;
+        auto outcome = run_call(SOFTWARE, [faults]() -> int {
+            raise_arithmetic_fault(faults);
+        });
+        EXPECT_EQ(outcome.error, error) << fault;
+    }
+}
+
+// The coprocessor itself, where the build has one.
+class Coprocessor : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!x87::BUILT) GTEST_SKIP() << "no x87 unit";
+    }
+};
+
+// Bit 6 of the control word is reserved; from the 80387 on it reads as 1.
+constexpr uint16_t RESERVED_CONTROL = 0x0040;
+uint16_t control_word_read() { return static_cast<uint16_t>(x87::control_word() & ~RESERVED_CONTROL); }
+
+uint16_t status_word() {
+    uint16_t status = 0;
+    if constexpr (x87::BUILT) asm volatile("fnstsw %0" : "=m"(status));
+    return status;
+}
+
+TEST_F(Coprocessor, SetUpLoadsTheStartWordAndShutDownPutsBackTheOneFound) {
+    uint16_t found = x87::control_word();
+    start_arithmetic(COPROCESSOR);
+    EXPECT_EQ(control_word_read(), START_CONTROL_WORD);
+    shutdown_floating_point();
+    EXPECT_EQ(x87::control_word(), found);
+}
+
+TEST_F(Coprocessor, SoftwareArithmeticLeavesTheUnitAlone) {
+    uint16_t found = x87::control_word();
+    start_arithmetic(SOFTWARE);
+    EXPECT_EQ(x87::control_word(), found);
+    shutdown_floating_point();
+}
+
+TEST_F(Coprocessor, ARunLeavesTheControlWordAsFound) {
+    uint16_t found = x87::control_word();
+    run_program_with(environment_of({}), "1,30");
+    EXPECT_EQ(x87::control_word(), found);
+    run_program_with(environment_of({}), "40000");
+    EXPECT_EQ(x87::control_word(), found);
+}
+
+TEST_F(Coprocessor, ResetEmptiesTheStackAndClearsTheFlags) {
+    if constexpr (x87::BUILT) {
+        start_arithmetic(COPROCESSOR);
+        // 1/3 sets the inexact flag; the pushed value moves the stack top.
+        static const double three = 3;
+        asm volatile("fld1\n\tfdivl %0" : : "m"(three) : "st");
+        EXPECT_NE(status_word() & 0x3820, 0);
+        reset_floating_point();
+        EXPECT_EQ(status_word(), 0);  // no flags, top of stack 0
+        EXPECT_EQ(control_word_read(), START_CONTROL_WORD);
+        shutdown_floating_point();
+    }
+}
+
+// An unmasked fault left flagged by an x87 instruction becomes its error.
+// The faulting instruction leaves the register stack as it was; the report's
+// reset empties it.
+TEST_F(Coprocessor, UnmaskedFaultsBecomeRunTimeErrors) {
+    if constexpr (x87::BUILT) {
+        auto divide_by_zero = [] {
+            static const double zero = 0;
+            asm volatile("fld1\n\tfdivl %0" : : "m"(zero) : "st");
+            x87::check_faults();
+            return 0;
+        };
+        EXPECT_EQ(run_call(COPROCESSOR, divide_by_zero).error, ERROR_DIVISION_BY_ZERO);
+        auto overflow = [] {
+            static const Extended largest{0xFFFFFFFFFFFFFFFF, 0x7FFE};
+            asm volatile("fldt %0\n\tfmul %%st(0), %%st" : : "m"(largest) : "st");
+            x87::check_faults();
+            return 0;
+        };
+        EXPECT_EQ(run_call(COPROCESSOR, overflow).error, ERROR_OVERFLOW);
+        EXPECT_EQ(status_word() & 0x3800, 0);  // the stack was emptied
+    }
+}
+
+TEST_F(Coprocessor, MaskedFaultsPass) {
+    if constexpr (x87::BUILT) {
+        platform_double::reset();
+        console_start();
+        bool ended = platform_double::run_step([] {
+            uint16_t masked = 0x037F;
+            x87::initialize(masked);
+            static const double zero = 0;
+            asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero) : "st");
+            x87::check_faults();
+        });
+        EXPECT_FALSE(ended);
+        x87::initialize(0x037F);
+    }
+}
+
+}  // namespace
