@@ -1,12 +1,10 @@
-// The BIOS equipment word, interrupt 11h.
+// The BIOS equipment word of the PC.
 #include "platform/equipment.h"
+
+#include "platform/dos/system_calls.h"
 
 namespace platform {
 
-uint16_t equipment_word() {
-    uint16_t word;
-    asm volatile("int $0x11" : "=a"(word));
-    return word;
-}
+uint16_t equipment_word() { return dos::equipment_word(); }
 
 }  // namespace platform

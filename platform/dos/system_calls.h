@@ -107,6 +107,13 @@ inline VideoRegisters video_registers;
     return video_registers;
 }
 
+// Interrupt 11h: AX the BIOS equipment word.
+inline uint16_t equipment_word() {
+    uint16_t ax;
+    asm volatile("int $0x11" : "=a"(ax));
+    return ax;
+}
+
 // Function 30h: AL the major version, AH the minor; BX and CX the OEM and
 // serial numbers.
 inline uint16_t get_version() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ const std::vector<std::string> EDGE_TAILS = {
     "24,59", "25,0", "24,60", "30,70", "-1,0", "1.9,0", "1, 30", "1e1,5", "&H18,0", "&h1f,&o17",
     "40000,0", "1E400,0", "1.5%,0", "30,40000", "12abc,1", "1 2,3", "- 7,1", ".5,5", "1d-1,2",
     "&HFFFF,1", "&H10000,1", "&HFFFF&,1", "12%,12&", "1E400%,0", "-1E-400,3", "24.9999999999999999,1",
-    "23.99999999999999999,1", "32767.9", "-32768,1", "1\t,\t2", "1,30",
+    "23.99999999999999999,1", "32767.9", "-32768,1", "1\t,\t2", "-3E-324,1", "-1E-310,2", "1,30",
 };
 
 // Short tails over the bytes that the command and the number grammar care
@@ -48,28 +49,51 @@ std::string output_name(size_t index) {
     return name;
 }
 
+// The arithmetic of a run: DOSBox always has a coprocessor in its equipment
+// word, which a tool can clear; a host always has its x87 unit, and NO87 of
+// blanks only gives it the software arithmetic without a line of output.
+struct Arithmetic {
+    const char* name;
+    std::vector<std::string> dos_lines;  // before the runs
+    std::map<std::string, std::string> host_environment;
+};
+
 TEST(RedirectedStream, SameBytesAsTheHostBuild) {
     std::vector<std::string> tails = EDGE_TAILS;
     for (const std::string& tail : generated_tails(60)) tails.push_back(tail);
+    const Arithmetic arithmetics[] = {
+        {"coprocessor", {}, {}},
+        {"software", {"HANDLERS equipment 0"}, {{"NO87", " "}}},
+        {"NO87", {"HANDLERS equipment 1", "SET NO87=  1.5 x"}, {{"NO87", "  1.5 x"}}},
+    };
 
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
-    for (size_t index = 0; index < tails.size(); ++index)
-        session.add_run("LAPDOZER", tails[index], output_name(index));
+    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
+    size_t run = 0;
+    for (const Arithmetic& arithmetic : arithmetics) {
+        for (const std::string& line : arithmetic.dos_lines) session.add_line(line);
+        for (const std::string& tail : tails) session.add_run("LAPDOZER", tail, output_name(run++));
+    }
     ASSERT_TRUE(session.run()) << session.log();
 
     // The host build keeps the BIOS bytes in its state folder, so one folder
     // for the whole sequence lets sets and reports follow each other as in
     // the DOSBox session, whose BIOS bytes start at 0.
     TemporaryFolder state;
-    for (size_t index = 0; index < tails.size(); ++index) {
-        Invocation invocation;
-        invocation.arguments = {tails[index]};
-        invocation.environment = {{"XDG_STATE_HOME", state.path()}};
-        // Every path prints a line, so an empty file is a run that never happened.
-        std::string dos = session.file(output_name(index));
-        EXPECT_NE(dos, "") << "tail [" << tails[index] << "]";
-        EXPECT_EQ(masked_error_address(dos), masked_error_address(run_program(invocation).output)) << "tail [" << tails[index] << "]";
+    run = 0;
+    for (const Arithmetic& arithmetic : arithmetics) {
+        for (const std::string& tail : tails) {
+            Invocation invocation;
+            invocation.arguments = {tail};
+            invocation.environment = arithmetic.host_environment;
+            invocation.environment["XDG_STATE_HOME"] = state.path();
+            // Every path prints a line, so an empty file is a run that never happened.
+            std::string dos = session.file(output_name(run++));
+            EXPECT_NE(dos, "") << arithmetic.name << " tail [" << tail << "]";
+            EXPECT_EQ(masked_error_address(dos), masked_error_address(run_program(invocation).output))
+                << arithmetic.name << " tail [" << tail << "]";
+        }
     }
 }
 
