@@ -32,9 +32,9 @@ bool coprocessor_mode() { return arithmetic_mode() == ArithmeticMode::coprocesso
 uint64_t decimal_magnitude(uint64_t digits, int16_t exponent) {
     if constexpr (x87::BUILT) {
         if (coprocessor_mode()) {
-            Extended value = x87::scale_decimal(digits, exponent);
-            if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-            return x87::extended_to_double(value, x87::ROUND_TO_NEAREST);
+            uint64_t bits = 0;
+            if (!x87::scaled_to_double(digits, exponent, bits)) raise_error(ERROR_OVERFLOW);
+            return bits;
         }
     }
     Extended value = scale_decimal(digits, exponent);

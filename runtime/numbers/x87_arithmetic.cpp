@@ -22,6 +22,7 @@
 #include <cstddef>
 
 #include "runtime/numbers/floating_point.h"
+#include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/powers_of_ten.h"
 
 static_assert(offsetof(Extended, sign_exponent) == 8, "Extended must have the layout of the 80-bit format");
@@ -57,26 +58,88 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { asm volatile("fninit\n\tfldcw %0" : : "m"(control)); }
 
+// The powers of ten that make up 10^exponent, one for each nonzero base-8
+// digit of its magnitude, from the lowest digit up; unused places hold the
+// first so that every operand names memory.
+struct Powers {
+    const Extended* power[3];
+    uint8_t count;
+};
+
+Powers powers_for(int16_t exponent) {
+    bool negative = exponent < 0;
+    auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
+    const Extended* first = &power_of_ten(false, 0, 1);
+    Powers found{{first, first, first}, 0};
+    for (uint8_t position = 0; magnitude != 0; ++position, magnitude >>= 3) {
+        auto digit = static_cast<uint8_t>(magnitude & 7);
+        if (digit != 0) found.power[found.count++] = &power_of_ten(negative, position, digit);
+    }
+    return found;
+}
+
+// The products stay in the register from the first to the last, which holds
+// them as exactly as memory would and spares each a store and a load.
+#define LAPDOZER_X87_SCALE                 \
+    "fildll %[integer]\n\t"               \
+    "cmpb $0, %[count]\n\t"               \
+    "je 3f\n\t"                           \
+    "fldt %[first]\n\t"                   \
+    "fmulp\n\t"                           \
+    "cmpb $1, %[count]\n\t"               \
+    "je 3f\n\t"                           \
+    "fldt %[second]\n\t"                  \
+    "fmulp\n\t"                           \
+    "cmpb $2, %[count]\n\t"               \
+    "je 3f\n\t"                           \
+    "fldt %[third]\n\t"                   \
+    "fmulp\n"                             \
+    "3:\n\t"
+
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
     uint16_t control = control_word();
     uint16_t work = with_rounding(control, ROUND_TO_NEAREST);
     if (work != control) load_control_word(work);
+    Powers powers = powers_for(exponent);
     auto integer = static_cast<int64_t>(digits);
     Extended value;
-    asm volatile("fildll %[integer]\n\tfstpt %[value]" : [value] "=m"(value) : [integer] "m"(integer) : "st");
-    bool negative = exponent < 0;
-    auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
-    for (uint8_t position = 0; magnitude != 0; ++position, magnitude >>= 3) {
-        auto digit = static_cast<uint8_t>(magnitude & 7);
-        if (digit == 0) continue;
-        asm volatile("fldt %[value]\n\tfldt %[power]\n\tfmulp\n\tfstpt %[value]"
-                     : [value] "+m"(value)
-                     : [power] "m"(power_of_ten(negative, position, digit))
-                     : "st", "st(1)");
-    }
+    asm volatile(LAPDOZER_X87_SCALE "fstpt %[value]"
+                 : [value] "=m"(value)
+                 : [integer] "m"(integer), [count] "m"(powers.count), [first] "m"(*powers.power[0]),
+                   [second] "m"(*powers.power[1]), [third] "m"(*powers.power[2])
+                 : "st", "st(1)", "cc");
     if (work != control) load_control_word(control);
     return value;
 }
+
+bool scaled_to_double(uint64_t digits, int16_t exponent, uint64_t& result) {
+    uint16_t control = control_word();
+    uint16_t work = with_rounding(control, ROUND_TO_NEAREST);
+    if (work != control) load_control_word(work);
+    Powers powers = powers_for(exponent);
+    auto integer = static_cast<int64_t>(digits);
+    // C0 or C3 after comparing the threshold with the value: the value is
+    // at or above it and is not stored, which would overflow.
+    uint16_t status;
+    asm volatile(LAPDOZER_X87_SCALE
+                 "fldt %[threshold]\n\t"
+                 "fcomp %%st(1)\n\t"
+                 "fnstsw %[status]\n\t"
+                 "testw $0x4100, %[status]\n\t"
+                 "jnz 4f\n\t"
+                 "fstl %[result]\n"
+                 "4:\n\t"
+                 "fstp %%st(0)"
+                 : [result] "=m"(result), [status] "=m"(status)
+                 : [integer] "m"(integer), [count] "m"(powers.count), [first] "m"(*powers.power[0]),
+                   [second] "m"(*powers.power[1]), [third] "m"(*powers.power[2]),
+                   [threshold] "m"(OVERFLOW_THRESHOLD)
+                 : "st", "st(1)", "cc");
+    if (work != control) load_control_word(control);
+    return (status & 0x4100) == 0;
+}
+
+#undef LAPDOZER_X87_SCALE
 
 uint64_t extended_to_double(Extended value, uint16_t rounding) {
     uint16_t control = control_word();

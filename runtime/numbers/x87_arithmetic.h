@@ -28,6 +28,10 @@ void initialize(uint16_t control_word);
 // with 64-bit precision and rounding to nearest.
 Extended scale_decimal(uint64_t digits, int16_t exponent);
 
+// digits scaled as above and stored as a double, rounded to nearest; false,
+// with nothing stored, when the value reaches OVERFLOW_THRESHOLD.
+bool scaled_to_double(uint64_t digits, int16_t exponent, uint64_t& result);
+
 // The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
 // given.
 uint64_t extended_to_double(Extended value, uint16_t rounding);
