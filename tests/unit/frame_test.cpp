@@ -132,6 +132,23 @@ TEST(Frame, AddressDigits) {
     }
 }
 
+TEST(Frame, ReportOfEveryMessage) {
+    const std::pair<ErrorCode, const char*> cases[] = {
+        {5, "Illegal function call"}, {6, "Overflow"},           {11, "Division by zero"},
+        {13, "Type mismatch"},        {14, "Out of string space"}, {24, "Device timeout"},
+        {25, "Device fault"},         {27, "Out of paper"},      {57, "Device I/O error"},
+        {68, "Device unavailable"},   {70, "Permission denied"}, {71, "Disk not ready"},
+        {72, "Disk-media error"},     {1, "Unprintable error"},  {255, "Unprintable error"},
+    };
+    for (auto [code, text] : cases) {
+        prepare("");
+        console.output_redirected = true;
+        platform_double::run_step([code = code] { raise_error(code); });
+        EXPECT_EQ(state.output, std::string("\r\n") + text + " in module LAPDOZER at address 0BAD:00A5\r\n") << code;
+        EXPECT_EQ(state.return_code, 0);
+    }
+}
+
 std::string location_of(const std::string& tail) {
     prepare(tail);
     state.location.reset();
