@@ -2,6 +2,7 @@
 
 #include "platform/bios_data.h"
 #include "runtime/console/console.h"
+#include "runtime/console/control_codes.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/argument_number.h"
@@ -10,9 +11,6 @@ constinit const uint8_t* command_tail_location = nullptr;
 
 namespace {
 
-constexpr uint8_t CR = 0x0D;
-constexpr uint8_t NUL = 0x00;
-constexpr uint8_t BLANK = 0x20;
 constexpr uint8_t COMMA = 0x2C;
 
 constexpr int16_t BOX_WIDTH = 68;

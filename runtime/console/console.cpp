@@ -1,6 +1,7 @@
 #include "runtime/console/console.h"
 
 #include "platform/dos_services.h"
+#include "runtime/console/control_codes.h"
 #include "runtime/console/screen.h"
 #include "runtime/frame/run_time_error.h"
 
@@ -8,12 +9,6 @@ constinit ConsoleState console{};
 
 namespace {
 
-constexpr uint8_t NUL = 0x00;
-constexpr uint8_t TAB = 0x09;
-constexpr uint8_t LF = 0x0A;
-constexpr uint8_t VT = 0x0B;
-constexpr uint8_t FF = 0x0C;
-constexpr uint8_t CR = 0x0D;
 
 void write_stream(uint8_t byte) {
     platform::write_standard_output(&byte, 1);

@@ -4,22 +4,16 @@
 #include "platform/dos_services.h"
 #include "platform/video_memory.h"
 #include "runtime/console/console.h"
+#include "runtime/console/control_codes.h"
 
 constinit ScreenState screen{};
 
 namespace {
 
-constexpr uint8_t BEL = 0x07;
-constexpr uint8_t TAB = 0x09;
-constexpr uint8_t LF = 0x0A;
-constexpr uint8_t VT = 0x0B;
-constexpr uint8_t FF = 0x0C;
-constexpr uint8_t CR = 0x0D;
 constexpr uint8_t CURSOR_RIGHT = 0x1C;
 constexpr uint8_t CURSOR_LEFT = 0x1D;
 constexpr uint8_t CURSOR_UP = 0x1E;
 constexpr uint8_t CURSOR_DOWN = 0x1F;
-constexpr uint8_t BLANK = 0x20;
 
 constexpr uint16_t HIDDEN_CURSOR_SHAPE = 0x2707;
 constexpr uint8_t MONOCHROME_MODE = 7;

@@ -5,6 +5,7 @@
 #include "platform/dos_services.h"
 #include "platform/ports.h"
 #include "runtime/console/console.h"
+#include "runtime/console/control_codes.h"
 #include "runtime/console/screen.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/frame_state.h"
@@ -44,8 +45,8 @@ void write_report_text(uint16_t identifier) {
 }
 
 void write_report_line_end() {
-    platform::direct_console_output(0x0D);
-    platform::direct_console_output(0x0A);
+    platform::direct_console_output(CR);
+    platform::direct_console_output(LF);
     screen_follow_line_end();
 }
 

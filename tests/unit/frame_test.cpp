@@ -3,6 +3,7 @@
 #include "runtime/console/console.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/handlers.h"
+#include "tests/unit/message_cases.h"
 #include "tests/unit/run_double.h"
 
 namespace {
@@ -133,14 +134,7 @@ TEST(Frame, AddressDigits) {
 }
 
 TEST(Frame, ReportOfEveryMessage) {
-    const std::pair<ErrorCode, const char*> cases[] = {
-        {5, "Illegal function call"}, {6, "Overflow"},           {11, "Division by zero"},
-        {13, "Type mismatch"},        {14, "Out of string space"}, {24, "Device timeout"},
-        {25, "Device fault"},         {27, "Out of paper"},      {57, "Device I/O error"},
-        {68, "Device unavailable"},   {70, "Permission denied"}, {71, "Disk not ready"},
-        {72, "Disk-media error"},     {1, "Unprintable error"},  {255, "Unprintable error"},
-    };
-    for (auto [code, text] : cases) {
+    for (auto [code, text] : MESSAGE_CASES) {
         prepare("");
         console.output_redirected = true;
         platform_double::run_step([code = code] { raise_error(code); });

@@ -4,6 +4,7 @@
 
 #include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
+#include "tests/unit/message_cases.h"
 
 namespace {
 
@@ -13,15 +14,9 @@ std::string text_of(ErrorCode code) {
 }
 
 TEST(MessageTable, ErrorTexts) {
-    const std::pair<ErrorCode, const char*> cases[] = {
-        {5, "Illegal function call"}, {6, "Overflow"},           {11, "Division by zero"},
-        {13, "Type mismatch"},        {14, "Out of string space"}, {24, "Device timeout"},
-        {25, "Device fault"},         {27, "Out of paper"},      {57, "Device I/O error"},
-        {68, "Device unavailable"},   {70, "Permission denied"}, {71, "Disk not ready"},
-        {72, "Disk-media error"},     {1, "Unprintable error"},  {255, "Unprintable error"},
-        {0x9800, "Requires DOS 2.10 or later"}, {0x9801, "Unprintable error"},
-    };
-    for (auto [code, text] : cases) EXPECT_EQ(text_of(code), text) << code;
+    for (auto [code, text] : MESSAGE_CASES) EXPECT_EQ(text_of(code), text) << code;
+    EXPECT_EQ(text_of(0x9800), "Requires DOS 2.10 or later");
+    EXPECT_EQ(text_of(0x9801), "Unprintable error");
 }
 
 TEST(MessageTable, ReportPieces) {
