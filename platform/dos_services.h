@@ -64,8 +64,19 @@ InterruptVector get_interrupt_vector(uint8_t number);
 void set_interrupt_vector(uint8_t number, InterruptVector vector);
 
 // The entries through which the processor and the system reach the run
-// time's handlers, as vectors of this build.
-enum class RunTimeHandler : uint8_t { divide_fault, overflow_trap, critical_error };
+// time's handlers, as vectors of this build. arithmetic_entry returns at
+// once. coprocessor_fault (the NMI) passes every NMI on to the vector that
+// it was installed over. coprocessor_break (Ctrl-C) puts the NMI and Ctrl-C
+// vectors back as they were when it was installed, then goes on to the
+// Ctrl-C handler that it was installed over.
+enum class RunTimeHandler : uint8_t {
+    divide_fault,
+    overflow_trap,
+    critical_error,
+    arithmetic_entry,
+    coprocessor_fault,
+    coprocessor_break,
+};
 InterruptVector handler_vector(RunTimeHandler handler);
 
 // Function 33h, subfunctions 00h and 01h.

@@ -8,8 +8,15 @@ extern "C" void divide_fault_entry();
 extern "C" void overflow_trap_entry();
 extern "C" void critical_error_entry();
 extern "C" void break_entry();
+extern "C" void arithmetic_entry();
+extern "C" void coprocessor_fault_entry();
+extern "C" void coprocessor_break_entry();
 // Where break_entry goes on to: the system's Ctrl-C handler.
 extern "C" platform::InterruptVector system_break_handler;
+// Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
+// they were installed over.
+extern "C" platform::InterruptVector coprocessor_fault_passed_to;
+extern "C" platform::InterruptVector coprocessor_break_passed_to;
 
 namespace {
 
@@ -17,6 +24,7 @@ constexpr uint16_t BLOCK_END_OFFSET = 0x02;
 constexpr uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
 constexpr uint16_t TAIL_OFFSET = 0x81;
 constexpr uint16_t SEGMENT_PARAGRAPHS = 0x1000;
+constexpr uint8_t NMI_VECTOR = 0x02;
 constexpr uint8_t BREAK_VECTOR = 0x23;
 
 // The environment block lies outside the program's segment, where the core's
@@ -82,19 +90,30 @@ platform::InterruptVector own_vector(void (*entry)()) {
 
 // Done before the first piece of system state is changed, which is after
 // the version test: version 1 has no function 35h.
-void arm_break_path() {
-    if (break_path_armed) return;
-    break_path_armed = true;
-    system_break_handler = system_vector(BREAK_VECTOR);
-    platform::InterruptVector entry = own_vector(break_entry);
-    dos::set_vector(BREAK_VECTOR, entry.segment, entry.offset);
-}
-
 void keep_vector_found(uint8_t number) {
     for (uint8_t index = 0; index < vectors_found_count; ++index)
         if (vectors_found[index].number == number) return;
     if (vectors_found_count == MOST_VECTORS_TAKEN) return;
     vectors_found[vectors_found_count++] = {number, system_vector(number)};
+}
+
+// The Ctrl-C vector is the first one kept, so break_entry puts the system's
+// own handler back, whatever the run time installs on it later.
+void arm_break_path() {
+    if (break_path_armed) return;
+    break_path_armed = true;
+    keep_vector_found(BREAK_VECTOR);
+    system_break_handler = system_vector(BREAK_VECTOR);
+    platform::InterruptVector entry = own_vector(break_entry);
+    dos::set_vector(BREAK_VECTOR, entry.segment, entry.offset);
+}
+
+// An entry that passes its interrupt on goes on to the vector it replaces.
+void note_vector_passed_to(uint8_t number, platform::InterruptVector vector) {
+    platform::InterruptVector current = system_vector(number);
+    if (current == vector) return;
+    if (vector == own_vector(coprocessor_fault_entry)) coprocessor_fault_passed_to = current;
+    if (vector == own_vector(coprocessor_break_entry)) coprocessor_break_passed_to = current;
 }
 
 }  // namespace
@@ -107,6 +126,13 @@ extern "C" void break_exit_steps() {
         dos::set_vector(vectors_found[index].number, vectors_found[index].vector.segment,
                         vectors_found[index].vector.offset);
     if (break_setting_taken) dos::set_break_checking(break_setting_found);
+}
+
+// Runs inside the system's Ctrl-C call, before the handler that the
+// coprocessor's Ctrl-C entry was installed over.
+extern "C" void coprocessor_break_steps() {
+    dos::set_vector(NMI_VECTOR, coprocessor_fault_passed_to.segment, coprocessor_fault_passed_to.offset);
+    dos::set_vector(BREAK_VECTOR, coprocessor_break_passed_to.segment, coprocessor_break_passed_to.offset);
 }
 
 namespace platform {
@@ -148,6 +174,7 @@ InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(numb
 void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     arm_break_path();
     keep_vector_found(number);
+    note_vector_passed_to(number, vector);
     dos::set_vector(number, vector.segment, vector.offset);
 }
 
@@ -155,9 +182,12 @@ InterruptVector handler_vector(RunTimeHandler handler) {
     switch (handler) {
     case RunTimeHandler::divide_fault: return own_vector(divide_fault_entry);
     case RunTimeHandler::overflow_trap: return own_vector(overflow_trap_entry);
-    case RunTimeHandler::critical_error: break;
+    case RunTimeHandler::critical_error: return own_vector(critical_error_entry);
+    case RunTimeHandler::arithmetic_entry: return own_vector(arithmetic_entry);
+    case RunTimeHandler::coprocessor_fault: return own_vector(coprocessor_fault_entry);
+    case RunTimeHandler::coprocessor_break: break;
     }
-    return own_vector(critical_error_entry);
+    return own_vector(coprocessor_break_entry);
 }
 
 uint8_t get_break_checking() { return dos::get_break_checking(); }

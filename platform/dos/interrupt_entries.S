@@ -15,6 +15,12 @@ critical_error_taken:
         .globl  system_break_handler
 system_break_handler:
         .word   0, 0                        // offset, segment
+        .globl  coprocessor_fault_passed_to
+coprocessor_fault_passed_to:
+        .word   0, 0
+        .globl  coprocessor_break_passed_to
+coprocessor_break_passed_to:
+        .word   0, 0
 
 // Interrupts 00h and 04h: the processor's divide fault and overflow trap,
 // raised by the program's own code; on the stack the interrupt's IP, CS and
@@ -108,3 +114,39 @@ break_entry:
         popw    %es
         popw    %ds
         ljmpw   *%cs:system_break_handler
+
+// Interrupts 34h to 3Dh, through which arithmetic instructions could reach
+// an arithmetic engine. This program's arithmetic never does; the entry
+// returns at once.
+        .section .text.arithmetic_entry, "ax", @progbits
+        .globl  arithmetic_entry
+arithmetic_entry:
+        iret
+
+// Interrupt 02h, the NMI, taken over with coprocessor arithmetic. The
+// coprocessor's own faults are read from its status word where they can
+// arise, so every NMI goes on to the handler that was there before.
+        .section .text.coprocessor_fault_entry, "ax", @progbits
+        .globl  coprocessor_fault_entry
+coprocessor_fault_entry:
+        ljmpw   *%cs:coprocessor_fault_passed_to
+
+// Interrupt 23h with coprocessor arithmetic: puts the NMI and Ctrl-C
+// vectors back, then goes on to the Ctrl-C handler that was there before,
+// with every register kept.
+        .section .text.coprocessor_break_entry, "ax", @progbits
+        .globl  coprocessor_break_entry
+coprocessor_break_entry:
+        pushw   %ds
+        pushw   %es
+        pushal
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movzwl  %sp, %esp
+        cld
+        calll   coprocessor_break_steps
+        popal
+        popw    %es
+        popw    %ds
+        ljmpw   *%cs:coprocessor_break_passed_to

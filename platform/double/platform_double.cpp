@@ -78,6 +78,11 @@ void enter_handler(platform::RunTimeHandler handler) {
     case platform::RunTimeHandler::divide_fault: divide_fault_handler();
     case platform::RunTimeHandler::overflow_trap: overflow_trap_handler();
     case platform::RunTimeHandler::critical_error: critical_error_handler(state.bios_data_failure);
+    // These entries reach no handler of the run time: they return or pass
+    // their interrupt on.
+    case platform::RunTimeHandler::arithmetic_entry:
+    case platform::RunTimeHandler::coprocessor_fault:
+    case platform::RunTimeHandler::coprocessor_break: return;
     }
 }
 

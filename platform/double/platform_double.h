@@ -89,6 +89,10 @@ bool run_step(const std::function<void()>& step);
 // vector the run time installed.
 [[gnu::noinline]] void enter_handler(platform::RunTimeHandler handler);
 
+// A number as the log writes it: upper-case hexadecimal digits, with
+// leading zeros to the given count.
+std::string hex(unsigned value, int digits);
+
 // The entries with a log line: the vectors, the break setting, the port,
 // the interrupt flag, the low memory and the end, in order.
 std::vector<std::string> machine_log();

@@ -23,6 +23,56 @@ constexpr FaultError FAULT_ERRORS[] = {
 bool coprocessor_in_use = false;
 uint16_t control_word_found;
 
+// The vectors that the set-up takes over. With coprocessor arithmetic: the
+// coprocessor's fault interrupt (the NMI) and Ctrl-C. In every mode: the
+// entries of the arithmetic instructions, 34h to 3Dh, with 3Eh kept beside
+// them.
+constexpr uint8_t NMI_VECTOR = 0x02;
+constexpr uint8_t BREAK_VECTOR = 0x23;
+constexpr uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
+constexpr uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
+constexpr uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh
+
+struct VectorsTaken {
+    bool arithmetic;
+    bool coprocessor;
+    platform::InterruptVector nmi;
+    platform::InterruptVector ctrl_c;
+    platform::InterruptVector arithmetic_vectors[ARITHMETIC_VECTORS_KEPT];
+};
+constinit VectorsTaken vectors_taken{};
+
+void take_over_coprocessor_vectors() {
+    vectors_taken.nmi = platform::get_interrupt_vector(NMI_VECTOR);
+    vectors_taken.ctrl_c = platform::get_interrupt_vector(BREAK_VECTOR);
+    vectors_taken.coprocessor = true;
+    platform::set_interrupt_vector(NMI_VECTOR, platform::handler_vector(platform::RunTimeHandler::coprocessor_fault));
+    platform::set_interrupt_vector(BREAK_VECTOR,
+                                   platform::handler_vector(platform::RunTimeHandler::coprocessor_break));
+}
+
+// The program's arithmetic never goes through these interrupts; an entry
+// that returns at once stands on each, in case anything does.
+void take_over_arithmetic_vectors() {
+    for (uint8_t index = 0; index < ARITHMETIC_VECTORS_KEPT; ++index)
+        vectors_taken.arithmetic_vectors[index] =
+            platform::get_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index));
+    vectors_taken.arithmetic = true;
+    for (uint8_t index = 0; index < ARITHMETIC_ENTRIES; ++index)
+        platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
+                                       platform::handler_vector(platform::RunTimeHandler::arithmetic_entry));
+}
+
+// Ctrl-C is not put back: the system does that when the program ends.
+void put_back_vectors() {
+    if (vectors_taken.arithmetic)
+        for (uint8_t index = 0; index < ARITHMETIC_VECTORS_KEPT; ++index)
+            platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
+                                           vectors_taken.arithmetic_vectors[index]);
+    if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
+    vectors_taken = {};
+}
+
 // The value of the first entry whose first five bytes are "NO87=", or
 // nullptr when there is none.
 const uint8_t* no87_value(const uint8_t* environment) {
@@ -58,13 +108,15 @@ void write_no87_value(const uint8_t* value) {
 }  // namespace
 
 // The integer engine, which stands in for the software arithmetic, keeps no
-// control word or flags: it always works as START_CONTROL_WORD says. On this
-// target no interrupt vector is taken over either: the one x87 step that can
-// meet an unmasked fault reads the status word when it ends and raises what
-// it finds, where the NMI handler would raise it at the next wait.
+// control word or flags: it always works as START_CONTROL_WORD says. The one
+// x87 step that can meet an unmasked fault reads the status word when it
+// ends and raises what it finds, where the NMI would have raised it at the
+// next wait; so the NMI entry passes every NMI on.
 void setup_floating_point(const uint8_t* environment) {
     // A process that runs the program more than once (the tests) starts each
-    // set-up from the state as found.
+    // set-up from the state as found; vectors kept by an earlier run that did
+    // not end are not this run's to put back.
+    vectors_taken = {};
     shutdown_floating_point();
     const uint8_t* value = no87_value(environment);
     if (value != nullptr) {
@@ -73,7 +125,9 @@ void setup_floating_point(const uint8_t* environment) {
     } else {
         bool present = (platform::equipment_word() & platform::EQUIPMENT_COPROCESSOR) != 0;
         set_arithmetic_mode(present ? ArithmeticMode::coprocessor : ArithmeticMode::software);
+        if (present) take_over_coprocessor_vectors();
     }
+    take_over_arithmetic_vectors();
     if constexpr (x87::BUILT) {
         if (arithmetic_mode() == ArithmeticMode::coprocessor) {
             control_word_found = x87::control_word();
@@ -94,6 +148,7 @@ void shutdown_floating_point() {
         if (coprocessor_in_use) x87::initialize(control_word_found);
     }
     coprocessor_in_use = false;
+    put_back_vectors();
 }
 
 void raise_arithmetic_fault(uint16_t faults) {

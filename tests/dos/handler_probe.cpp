@@ -18,6 +18,15 @@
 // the system's place:
 //   vectors back B break back B registers kept B stack kept B
 //
+// copbreak: the same, with the floating-point set-up's vectors
+// taken over as well (02h, 23h, 34h to 3Dh), so that the Ctrl-C call goes
+// through the coprocessor's Ctrl-C entry first; 02h, 23h and 34h to 3Eh
+// count among the vectors that must be back.
+//
+// nmi: vector 34h set to the arithmetic entry and 02h to the coprocessor's
+// NMI entry over this tool's own NMI handler, then INT 34h and INT 02h:
+//   arithmetic returned nmi passed on
+//
 // breakon: sets the system's break checking on (DOSBox has no BREAK
 // command), so that a program that switches it off must put it back.
 //
@@ -66,7 +75,17 @@ tool_break_handler:
         movw    %ax, %es
         movzwl  %sp, %esp
         calll   report_break
+
+        .section .text.tool_nmi_handler, "ax", @progbits
+        .globl  tool_nmi_handler
+tool_nmi_handler:
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movzwl  %sp, %esp
+        calll   report_nmi
 )");
+extern "C" void tool_nmi_handler();
 
 namespace {
 
@@ -175,18 +194,34 @@ extern "C" uint32_t stack_before_break;
 uint32_t stack_before_break;
 
 namespace {
-platform::InterruptVector vectors_found[3];
+constexpr uint8_t TAKEN[] = {0x00, 0x04, 0x24, 0x02, 0x23, 0x34, 0x35, 0x36, 0x37,
+                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E};
+constexpr uint8_t TAKEN_BY_FRAME = 3;
+platform::InterruptVector vectors_found[sizeof TAKEN];
+uint8_t taken_count;
 uint8_t break_found;
-constexpr uint8_t TAKEN[3] = {0x00, 0x04, 0x24};
 
-[[noreturn]] void take_over_and_break() {
-    for (int index = 0; index < 3; ++index) vectors_found[index] = platform::get_interrupt_vector(TAKEN[index]);
-    break_found = dos::get_break_checking();
+void set_handler(uint8_t number, platform::RunTimeHandler handler) {
+    platform::set_interrupt_vector(number, platform::handler_vector(handler));
+}
+
+// As the floating-point set-up does with a coprocessor.
+void take_over_floating_point() {
+    set_handler(0x02, platform::RunTimeHandler::coprocessor_fault);
+    set_handler(0x23, platform::RunTimeHandler::coprocessor_break);
+    for (uint8_t number = 0x34; number <= 0x3D; ++number) set_handler(number, platform::RunTimeHandler::arithmetic_entry);
+}
+
+[[noreturn]] void take_over_and_break(bool floating_point) {
     dos::set_vector(0x23, dos::program_segment(), dos::near_offset(reinterpret_cast<const void*>(tool_break_handler)));
-    platform::set_interrupt_vector(0x00, platform::handler_vector(platform::RunTimeHandler::divide_fault));
-    platform::set_interrupt_vector(0x04, platform::handler_vector(platform::RunTimeHandler::overflow_trap));
-    platform::set_interrupt_vector(0x24, platform::handler_vector(platform::RunTimeHandler::critical_error));
+    taken_count = floating_point ? sizeof TAKEN : TAKEN_BY_FRAME;
+    for (uint8_t index = 0; index < taken_count; ++index) vectors_found[index] = platform::get_interrupt_vector(TAKEN[index]);
+    break_found = dos::get_break_checking();
+    set_handler(0x00, platform::RunTimeHandler::divide_fault);
+    set_handler(0x04, platform::RunTimeHandler::overflow_trap);
+    set_handler(0x24, platform::RunTimeHandler::critical_error);
     platform::set_interrupt_vector(0x00, {0x1111, 0x2222});
+    if (floating_point) take_over_floating_point();
     platform::set_break_checking(break_found == 0 ? 1 : 0);
     asm volatile(
         "movl %%esp, stack_before_break\n\t"
@@ -198,11 +233,30 @@ constexpr uint8_t TAKEN[3] = {0x00, 0x04, 0x24};
     __builtin_unreachable();
 }
 
+bool arithmetic_returned;
+
+[[noreturn]] void pass_nmi_on() {
+    dos::set_vector(0x02, dos::program_segment(), dos::near_offset(reinterpret_cast<const void*>(tool_nmi_handler)));
+    set_handler(0x34, platform::RunTimeHandler::arithmetic_entry);
+    set_handler(0x02, platform::RunTimeHandler::coprocessor_fault);
+    asm volatile("int $0x34" : : : "memory");
+    arithmetic_returned = true;
+    asm volatile("int $0x02" : : : "memory");
+    put_text("nmi not passed on");
+    write_line();
+}
+
 }  // namespace
+
+extern "C" [[noreturn]] void report_nmi() {
+    put_text(arithmetic_returned ? "arithmetic returned" : "arithmetic did not return");
+    put_text(" nmi passed on");
+    write_line();
+}
 
 extern "C" [[noreturn]] void report_break() {
     bool vectors_back = true;
-    for (int index = 0; index < 3; ++index)
+    for (uint8_t index = 0; index < taken_count; ++index)
         vectors_back = vectors_back && platform::get_interrupt_vector(TAKEN[index]) == vectors_found[index];
     bool registers_kept = true;
     for (int index = 0; index < 6; ++index) registers_kept = registers_kept && registers_at_break[index] == REGISTERS[index];
@@ -250,7 +304,9 @@ void critical_error_handler(const platform::CriticalError& error) {
 void start_program() {
     tool::Words words;
     const char* name = words.next();
-    if (tool::same(name, "break")) take_over_and_break();
+    if (tool::same(name, "break")) take_over_and_break(false);
+    if (tool::same(name, "copbreak")) take_over_and_break(true);
+    if (tool::same(name, "nmi")) pass_nmi_on();
     if (tool::same(name, "environment")) {
         const uint8_t* block = platform::environment_block();
         uint16_t length = 0;

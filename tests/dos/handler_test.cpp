@@ -25,6 +25,8 @@ TEST(Handlers, EntriesGiveTheHandlersTheirStateAndFrame) {
         {"divide", "fault interrupts 1 link 5A5A return at the fault\r\n"},
         {"overflow", "fault interrupts 1 link 5A5A return at the fault\r\n"},
         {"break", "vectors back 1 break back 1 registers kept 1 stack kept 1\r\n"},
+        {"copbreak", "vectors back 1 break back 1 registers kept 1 stack kept 1\r\n"},
+        {"nmi", "arithmetic returned nmi passed on\r\n"},
     };
     DosboxSession session;
     session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");

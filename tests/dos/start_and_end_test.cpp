@@ -35,16 +35,39 @@ std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const st
     return std::pair{std::stoul(address.substr(0, 4), nullptr, 16), std::stoul(address.substr(5), nullptr, 16)};
 }
 
+// Each way out, with coprocessor arithmetic (DOSBox reports a coprocessor)
+// and with software arithmetic: the floating-point set-up takes over 02h and
+// 23h only in the first, 34h to 3Dh in both.
+struct WayOut {
+    const char* before;  // a line that chooses the arithmetic, or nothing
+    const char* tail;
+    const char* after;
+};
+
 TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
-    const char* const tails[] = {"", "1,30", "25,0", "h", "40000,0", "0,40000"};
+    const WayOut ways[] = {
+        {nullptr, "", nullptr},
+        {nullptr, "1,30", nullptr},
+        {nullptr, "25,0", nullptr},
+        {nullptr, "h", nullptr},
+        {nullptr, "40000,0", nullptr},
+        {nullptr, "0,40000", nullptr},
+        {"HANDLERS equipment 0", "1,30", "HANDLERS equipment 1"},
+        {"HANDLERS equipment 0", "40000,0", "HANDLERS equipment 1"},
+        {"SET NO87=x", "1,30", "SET NO87="},
+        {"SET NO87=x", "0,40000", "SET NO87="},
+    };
+    constexpr int WAYS = sizeof ways / sizeof ways[0];
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
     session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
     session.add_line("HANDLERS breakon");
     session.add_line("PEEK FOUND.BIN");
-    for (int index = 0; index < 6; ++index) {
-        session.add_run("LAPDOZER", tails[index], "RUN" + std::to_string(index) + ".TXT");
+    for (int index = 0; index < WAYS; ++index) {
+        if (ways[index].before != nullptr) session.add_line(ways[index].before);
+        session.add_run("LAPDOZER", ways[index].tail, "RUN" + std::to_string(index) + ".TXT");
+        if (ways[index].after != nullptr) session.add_line(ways[index].after);
         session.add_line("PEEK AFTER" + std::to_string(index) + ".BIN");
     }
     ASSERT_TRUE(session.run()) << session.log();
@@ -52,13 +75,17 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     PeekDump found = peek_dump(session.file("FOUND.BIN"));
     ASSERT_EQ(found.vectors.size(), 1024u);
     EXPECT_EQ(found.break_checking, 1);
-    for (int index = 0; index < 6; ++index) {
+    for (int index = 0; index < WAYS; ++index) {
+        std::string name = std::string(ways[index].before != nullptr ? ways[index].before : "") + " " + ways[index].tail;
         PeekDump after = peek_dump(session.file("AFTER" + std::to_string(index) + ".BIN"));
-        EXPECT_EQ(after.vectors, found.vectors) << tails[index];
-        EXPECT_EQ(after.break_checking, 1) << tails[index];
-        EXPECT_NE(session.file("RUN" + std::to_string(index) + ".TXT"), "") << tails[index];
+        EXPECT_EQ(after.vectors, found.vectors) << name;
+        // The floating-point set-up's vectors, named for a clearer failure.
+        for (unsigned number : {0x02u, 0x23u, 0x34u, 0x35u, 0x36u, 0x37u, 0x38u, 0x39u, 0x3Au, 0x3Bu, 0x3Cu, 0x3Du, 0x3Eu})
+            EXPECT_EQ(after.vectors.substr(number * 4, 4), found.vectors.substr(number * 4, 4)) << name << " " << number;
+        EXPECT_EQ(after.break_checking, 1) << name;
+        EXPECT_NE(session.file("RUN" + std::to_string(index) + ".TXT"), "") << name;
         // The timer-tick vector, kept there during the run.
-        EXPECT_EQ(after.low_memory, found.vectors.substr(0x1C * 4, 4)) << tails[index];
+        EXPECT_EQ(after.low_memory, found.vectors.substr(0x1C * 4, 4)) << name;
     }
 
     // Both errors come from argument_number, called from run_command: once

@@ -14,42 +14,79 @@ using platform_double::state;
 const std::string DIVIDE = "C0DE:0100";
 const std::string OVERFLOW_TRAP = "C0DE:0101";
 const std::string CRITICAL = "C0DE:0102";
+const std::string ARITHMETIC = "C0DE:0103";
+const std::string COPROCESSOR_FAULT = "C0DE:0104";
+const std::string COPROCESSOR_BREAK = "C0DE:0105";
+
+// Vectors 34h to 3Eh as found: 0600:0034 to 0600:003E.
+constexpr platform::InterruptVector arithmetic_vector_found(uint8_t number) { return {number, 0x0600}; }
 
 void prepare(const std::string& tail) {
     platform_double::reset();
     state.command_tail = tail + "\r";
     state.vectors[0x00] = {0x1111, 0x0070};
+    state.vectors[0x02] = {0x0202, 0xF000};
     state.vectors[0x04] = {0x4444, 0x0070};
+    state.vectors[0x23] = {0x2323, 0x0123};
     state.vectors[0x24] = {0x2424, 0x0123};
     state.vectors[0x08] = {0x0808, 0xF000};
     state.vectors[0x09] = {0x0909, 0xF000};
     state.vectors[0x1C] = {0x1C1C, 0xF000};
     state.vectors[0xEF] = {0xEFEF, 0x0000};
     state.vectors[0xF0] = {0xF0F0, 0x0000};
+    for (uint8_t number = 0x34; number <= 0x3E; ++number) state.vectors[number] = arithmetic_vector_found(number);
     state.location = platform::CodeAddress{0x0BAD, 0x00A5};
 }
 
-const std::vector<std::string> START_STEPS = {
-    "version", "shrink memory", "get 00",
-    "cli", "get 00", "get 04", "get 24", "set 00 " + DIVIDE, "set 04 " + OVERFLOW_TRAP,
-    "set 24 " + CRITICAL, "restore sti",
-    "get EF", "get F0", "get 09", "set EF F000:0909", "get 08", "set F0 F000:0808", "get 1C",
-    "low 0512 1C", "low 0513 1C", "low 0514 00", "low 0515 F0",
-    "get break", "set break 0",
-};
+// The floating-point set-up's vectors: 02h and 23h with a coprocessor, then
+// 34h to 3Eh saved and 34h to 3Dh set.
+std::vector<std::string> floating_point_start(bool coprocessor) {
+    std::vector<std::string> steps;
+    if (coprocessor)
+        steps = {"get 02", "get 23", "set 02 " + COPROCESSOR_FAULT, "set 23 " + COPROCESSOR_BREAK};
+    for (unsigned number = 0x34; number <= 0x3E; ++number) steps.push_back("get " + platform_double::hex(number, 2));
+    for (unsigned number = 0x34; number <= 0x3D; ++number)
+        steps.push_back("set " + platform_double::hex(number, 2) + " " + ARITHMETIC);
+    return steps;
+}
 
-const std::vector<std::string> END_STEPS = {
-    "port 21 B9", "cli", "set 1C F000:1C1C", "get EF", "set 09 F000:0909", "set EF 0000:EFEF",
-    "set F0 0000:F0F0", "port 21 B8", "sti",
-    "set break 1",
-    "cli", "set 00 0070:1111", "set 04 0070:4444", "set 24 0123:2424", "restore sti",
-    "set 00 0070:1111", "terminate",
-};
+// Its shut-down: 34h to 3Eh back, then 02h with a coprocessor.
+std::vector<std::string> floating_point_end(bool coprocessor) {
+    std::vector<std::string> steps;
+    for (unsigned number = 0x34; number <= 0x3E; ++number)
+        steps.push_back("set " + platform_double::hex(number, 2) + " 0600:00" + platform_double::hex(number, 2));
+    if (coprocessor) steps.emplace_back("set 02 F000:0202");
+    return steps;
+}
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
+
+std::vector<std::string> start_steps(bool coprocessor) {
+    return joined(joined({"version", "shrink memory", "get 00"}, floating_point_start(coprocessor)),
+                  {
+                      "cli", "get 00", "get 04", "get 24", "set 00 " + DIVIDE, "set 04 " + OVERFLOW_TRAP,
+                      "set 24 " + CRITICAL, "restore sti",
+                      "get EF", "get F0", "get 09", "set EF F000:0909", "get 08", "set F0 F000:0808", "get 1C",
+                      "low 0512 1C", "low 0513 1C", "low 0514 00", "low 0515 F0",
+                      "get break", "set break 0",
+                  });
+}
+
+std::vector<std::string> end_steps(bool coprocessor) {
+    return joined(joined({"port 21 B9", "cli", "set 1C F000:1C1C", "get EF", "set 09 F000:0909", "set EF 0000:EFEF",
+                          "set F0 0000:F0F0", "port 21 B8", "sti",
+                          "set break 1",
+                          "cli", "set 00 0070:1111", "set 04 0070:4444", "set 24 0123:2424", "restore sti"},
+                         floating_point_end(coprocessor)),
+                  {"set 00 0070:1111", "terminate"});
+}
+
+// The double's equipment word reports a coprocessor.
+const std::vector<std::string> START_STEPS = start_steps(true);
+const std::vector<std::string> END_STEPS = end_steps(true);
 
 TEST(Frame, NormalEndPutsBackWhatStartUpTookOver) {
     prepare("");
@@ -59,6 +96,39 @@ TEST(Frame, NormalEndPutsBackWhatStartUpTookOver) {
     EXPECT_EQ(state.return_code, 0);
     EXPECT_EQ(state.break_checking, 1);
     EXPECT_EQ(state.mask_register, 0xB8);
+}
+
+struct ArithmeticCase {
+    const char* name;
+    uint16_t equipment;
+    std::string environment;  // entries, each ended by NUL
+    bool coprocessor;
+};
+
+TEST(Frame, FloatingPointVectorsByArithmetic) {
+    const ArithmeticCase cases[] = {
+        {"coprocessor", platform::EQUIPMENT_COPROCESSOR, "", true},
+        {"no coprocessor", 0, "", false},
+        {"NO87 with a coprocessor", platform::EQUIPMENT_COPROCESSOR, std::string("NO87=\0", 6), false},
+        {"lower-case no87", platform::EQUIPMENT_COPROCESSOR, std::string("no87=\0", 6), true},
+    };
+    for (const ArithmeticCase& entry : cases) {
+        prepare("");
+        state.equipment_word = entry.equipment;
+        state.environment.assign(entry.environment.begin(), entry.environment.end());
+        state.environment.push_back(0);
+        platform_double::run_program();
+        EXPECT_EQ(platform_double::machine_log(), joined(start_steps(entry.coprocessor), end_steps(entry.coprocessor)))
+            << entry.name;
+        EXPECT_EQ(state.vectors[0x02], (platform::InterruptVector{0x0202, 0xF000})) << entry.name;
+        for (uint8_t number = 0x34; number <= 0x3E; ++number)
+            EXPECT_EQ(state.vectors[number], arithmetic_vector_found(number)) << entry.name << " " << int(number);
+        // Ctrl-C is left to the system to put back when the program ends.
+        platform::InterruptVector ctrl_c = entry.coprocessor
+                                               ? platform::handler_vector(platform::RunTimeHandler::coprocessor_break)
+                                               : platform::InterruptVector{0x2323, 0x0123};
+        EXPECT_EQ(state.vectors[0x23], ctrl_c) << entry.name;
+    }
 }
 
 const char OVERFLOW_REPORT[] = "\r\nOverflow in module LAPDOZER at address 0BAD:00A5\r\n";
@@ -101,8 +171,9 @@ TEST(Frame, StartUpFailureBelowVersion210) {
         platform_double::run_program();
         EXPECT_EQ(state.output, "\r\nRequires DOS 2.10 or later\r\n");
         EXPECT_EQ(platform_double::machine_log(),
-                  (std::vector<std::string>{"version", "shrink memory", "get 00", "set 00 0070:1111",
-                                            "terminate"}));
+                  joined(joined(joined({"version", "shrink memory", "get 00"}, floating_point_start(true)),
+                                floating_point_end(true)),
+                         {"set 00 0070:1111", "terminate"}));
         EXPECT_EQ(state.bios_data[0xC9], 0);
     }
 }
