@@ -134,12 +134,12 @@ uint8_t flush_and_read_key() {
 }
 
 InterruptVector get_interrupt_vector(uint8_t number) {
-    log("get " + hex(number, 2));
+    if (state.vectors_logged) log("get " + hex(number, 2));
     return state.vectors[number];
 }
 
 void set_interrupt_vector(uint8_t number, InterruptVector vector) {
-    log("set " + hex(number, 2) + " " + vector_text(vector));
+    if (state.vectors_logged) log("set " + hex(number, 2) + " " + vector_text(vector));
     state.vectors[number] = vector;
 }
 

@@ -55,6 +55,7 @@ struct State {
     std::string keys;                 // keys still to be read
     uint8_t bios_data[256]{};
     std::vector<std::string> log;     // service calls worth an order check
+    bool vectors_logged = true;       // off for runs by the million
     platform::InterruptVector vectors[256]{};
     uint8_t low_memory[0x600]{};
     uint8_t mask_register = 0xB8;

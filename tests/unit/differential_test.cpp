@@ -142,6 +142,8 @@ Scanned scan_in(ArithmeticMode mode, StringValue text) {
 TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
     if (!x87::BUILT) GTEST_SKIP() << "no x87 unit";
     platform_double::reset();
+    // Each text runs the set-up twice; a million of them need no log of it.
+    state.vectors_logged = false;
     console_start();
     TextGenerator generator;
     long differing = 0;
@@ -165,7 +167,8 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         uint64_t expected = coprocessor.bits;
         if (number.digits != 0) {
             // The products agree bit for bit, not only the double.
-            start_arithmetic(ArithmeticMode::coprocessor);
+            state.equipment_word = platform::EQUIPMENT_COPROCESSOR;
+            setup_floating_point(platform::environment_block());
             Extended on_x87 = x87::scale_decimal(number.digits, number.exponent);
             Extended on_integers = scale_decimal(number.digits, number.exponent);
             bool same = on_x87.significand == on_integers.significand &&
