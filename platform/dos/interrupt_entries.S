@@ -95,12 +95,10 @@ critical_error_entry:
         movw    $0x4C00, %ax
         int     $0x21
 
-// Interrupt 23h, the system's Ctrl-C call. The program's end steps don't run
-// on that way out, so the state it took over is put back here, with every
-// register kept for the system's own handler, which then ends the program.
-        .section .text.break_entry, "ax", @progbits
-        .globl  break_entry
-break_entry:
+// Calls a step of the program's own with every register kept and the
+// program's segments loaded, then goes on to the handler whose vector is
+// kept at the address given.
+.macro PASS_ON_AFTER step, handler
         pushw   %ds
         pushw   %es
         pushal
@@ -109,11 +107,20 @@ break_entry:
         movw    %ax, %es
         movzwl  %sp, %esp
         cld
-        calll   break_exit_steps
+        calll   \step
         popal
         popw    %es
         popw    %ds
-        ljmpw   *%cs:system_break_handler
+        ljmpw   *%cs:\handler
+.endm
+
+// Interrupt 23h, the system's Ctrl-C call. The program's end steps don't run
+// on that way out, so the state it took over is put back here, with every
+// register kept for the system's own handler, which then ends the program.
+        .section .text.break_entry, "ax", @progbits
+        .globl  break_entry
+break_entry:
+        PASS_ON_AFTER break_exit_steps, system_break_handler
 
 // Interrupts 34h to 3Dh, through which arithmetic instructions could reach
 // an arithmetic engine. This program's arithmetic never does; the entry
@@ -137,16 +144,4 @@ coprocessor_fault_entry:
         .section .text.coprocessor_break_entry, "ax", @progbits
         .globl  coprocessor_break_entry
 coprocessor_break_entry:
-        pushw   %ds
-        pushw   %es
-        pushal
-        movw    %cs, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        movzwl  %sp, %esp
-        cld
-        calll   coprocessor_break_steps
-        popal
-        popw    %es
-        popw    %ds
-        ljmpw   *%cs:coprocessor_break_passed_to
+        PASS_ON_AFTER coprocessor_break_steps, coprocessor_break_passed_to

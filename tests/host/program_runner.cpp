@@ -15,14 +15,6 @@ namespace {
 
 constexpr uid_t NOBODY = 65534;
 
-std::string drain(int descriptor) {
-    std::string bytes;
-    char block[4096];
-    ssize_t got;
-    while ((got = read(descriptor, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
-    return bytes;
-}
-
 }  // namespace
 
 Outcome run_program(const Invocation& invocation) {
@@ -68,8 +60,8 @@ Outcome run_program(const Invocation& invocation) {
     close(output_pipe[1]);
     close(error_pipe[1]);
     Outcome outcome;
-    if (invocation.output_to != OutputTo::closed_pipe) outcome.output = drain(output_pipe[0]);
-    outcome.errors = drain(error_pipe[0]);
+    if (invocation.output_to != OutputTo::closed_pipe) outcome.output = read_all(output_pipe[0]);
+    outcome.errors = read_all(error_pipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -2,9 +2,20 @@
 // sent to a real file, pipe or device.
 #pragma once
 
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
+
+// Everything a descriptor gives until its end.
+inline std::string read_all(int descriptor) {
+    std::string bytes;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(descriptor, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
+    return bytes;
+}
 
 struct Outcome {
     int status = -1;      // exit status, or -1 when a signal ended the run

@@ -20,6 +20,7 @@
 #include "platform/video_memory.h"
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
+#include "tests/host/program_runner.h"
 
 namespace {
 
@@ -314,10 +315,7 @@ TEST(Signals, EndingSignalPutsTheTerminalBack) {
         _exit(0);
     }
     close(bytes[1]);
-    std::string written;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(bytes[0], buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
+    std::string written = read_all(bytes[0]);
     close(bytes[0]);
     int status = 0;
     waitpid(child, &status, 0);

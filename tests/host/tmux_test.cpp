@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/program_runner.h"
+
 namespace {
 
 const std::string PROGRAM = LAPDOZER_BINARY;
@@ -72,10 +74,7 @@ std::string run(const std::vector<std::string>& arguments) {
         _exit(127);
     }
     close(out[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+    std::string output = read_all(out[0]);
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
