@@ -21,29 +21,29 @@ void stream_write_byte(uint8_t byte) {
     case CR:
     case LF:
         write_stream(CR);
-        write_stream(LF);
+        byte = LF;
         console.stream_column = 1;
-        return;
+        break;
     case VT:
     case FF:
-        write_stream(byte);
         console.stream_column = 1;
-        return;
+        break;
     case TAB:
-        write_stream(byte);
         console.stream_column = static_cast<uint8_t>(((console.stream_column + 8) & ~7) + 1);
-        return;
+        break;
     default:
-        write_stream(byte);
         ++console.stream_column;
     }
+    write_stream(byte);
 }
 
-void write_byte(uint8_t byte) {
-    if (console.output_redirected)
-        stream_write_byte(byte);
-    else
-        screen_write_byte(byte);
+// The byte output: to the stream when it is redirected, else to the screen.
+void write_bytes(const uint8_t* bytes, uint16_t count) {
+    if (!console.output_redirected) {
+        screen_write_text(bytes, count);
+        return;
+    }
+    for (uint16_t index = 0; index < count; ++index) stream_write_byte(bytes[index]);
 }
 
 // N: the characters already on the current line of the way in use.
@@ -52,20 +52,17 @@ uint8_t column_count() {
     return static_cast<uint8_t>(column - 1);
 }
 
+// An item fits when it ends on or before column W. Reckoned in int this is
+// the whole rule: an item of 256 bytes or more never fits a line of 40 or 80,
+// and with N past W (only on the stream) not even an empty item fits.
 void fit_item(uint16_t length) {
     uint8_t used = column_count();
-    if (used == 0) return;
-    uint8_t width = console.line_width;
-    if (length >= 256 || used > width || length > width - used) end_line();
+    if (used != 0 && used + length > console.line_width) end_line();
 }
 
 void print_item(StringValue text) {
     fit_item(text.length);
-    if (!console.output_redirected) {
-        screen_write_text(text.bytes, text.length);
-        return;
-    }
-    for (uint16_t index = 0; index < text.length; ++index) write_byte(text[index]);
+    write_bytes(text.bytes, text.length);
 }
 
 bool is_console(uint16_t information) {
@@ -83,24 +80,24 @@ void print_text_line(StringValue text) {
 }
 
 void print_integer(int16_t value) {
-    // Sign position, at most five digits, the trailing blank.
+    // Sign position, at most five digits, the trailing blank; built from the end.
     uint8_t form[7];
-    uint16_t magnitude = value < 0 ? static_cast<uint16_t>(-static_cast<int32_t>(value))
+    uint8_t start = 6;
+    form[6] = ' ';
+    uint16_t magnitude = value < 0 ? static_cast<uint16_t>(0 - static_cast<uint16_t>(value))
                                    : static_cast<uint16_t>(value);
-    uint8_t digits[5];
-    uint8_t count = 0;
     do {
-        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
+        form[--start] = static_cast<uint8_t>('0' + magnitude % 10);
         magnitude = static_cast<uint16_t>(magnitude / 10);
     } while (magnitude != 0);
-    uint8_t length = 0;
-    form[length++] = value < 0 ? '-' : ' ';
-    while (count != 0) form[length++] = digits[--count];
-    form[length++] = ' ';
-    print_item({form, length});
+    form[--start] = value < 0 ? '-' : ' ';
+    print_item({form + start, static_cast<uint16_t>(7 - start)});
 }
 
-void end_line() { write_byte(CR); }
+void end_line() {
+    constexpr uint8_t line_end = CR;
+    write_bytes(&line_end, 1);
+}
 
 StringValue char_string(int16_t code) {
     if (code < 0 || code > 255) raise_error(ERROR_ILLEGAL_FUNCTION_CALL);
@@ -113,7 +110,6 @@ StringValue repeat_char_string(int16_t count, int16_t code) {
 }
 
 void console_start() {
-    console.line_width = 80;
     screen_start();
     console.stream_column = 1;
     console.output_redirected = !is_console(platform::device_information(1));
