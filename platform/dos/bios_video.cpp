@@ -10,18 +10,24 @@ uint8_t low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 uint8_t high(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t>(high_byte << 8 | low_byte); }
 
+// Most services take nothing beyond AH, AL, CX and DX. Their one shared call
+// passes those in registers, so that each caller stays a few bytes long.
+[[gnu::noinline]] const dos::VideoRegisters& video(uint16_t ax, uint16_t dx = 0, uint16_t cx = 0) {
+    return dos::video_call(ax, 0, cx, dx);
+}
+
 }  // namespace
 
 namespace platform {
 
 VideoMode get_video_mode() {
-    const dos::VideoRegisters& out = dos::video_call(0x0F00);
+    const dos::VideoRegisters& out = video(0x0F00);
     return {static_cast<uint8_t>(low(out.ax) & 0x7F), high(out.ax), high(out.bx)};
 }
 
-void set_video_mode(uint8_t mode) { dos::video_call(word(0x00, mode)); }
+void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
 
-void select_display_page(uint8_t page) { dos::video_call(word(0x05, page)); }
+void select_display_page(uint8_t page) { video(word(0x05, page)); }
 
 // An EGA or later changes BL from 10h to its memory size.
 bool get_ega_information() { return low(dos::video_call(0x1200, 0x0010).bx) != 0x10; }
@@ -33,19 +39,19 @@ bool get_functionality_information() {
 }
 
 uint8_t get_font_rows() {
-    return static_cast<uint8_t>(low(dos::video_call(0x1130).dx) + 1);
+    return static_cast<uint8_t>(low(video(0x1130).dx) + 1);
 }
 
 CursorInformation get_cursor_position() {
-    const dos::VideoRegisters& out = dos::video_call(0x0300);
+    const dos::VideoRegisters& out = video(0x0300);
     return {high(out.dx), low(out.dx), out.cx};
 }
 
 void set_cursor_position(uint8_t row, uint8_t column) {
-    dos::video_call(0x0200, 0, 0, word(row, column));
+    video(0x0200, word(row, column));
 }
 
-void set_cursor_shape(uint16_t shape) { dos::video_call(0x0100, 0, shape); }
+void set_cursor_shape(uint16_t shape) { video(0x0100, 0, shape); }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
     dos::video_call(word(0x06, lines), word(attribute, 0), word(window.top, window.left),
@@ -54,13 +60,13 @@ void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
 
 // ES:DX the 17 registers.
 void set_all_palette_registers(const uint8_t (&registers)[17]) {
-    dos::video_call(0x1002, 0, 0, dos::near_offset(registers));
+    video(0x1002, dos::near_offset(registers));
 }
 
 // Without the extension the call changes nothing, and DL keeps FFh, the
 // value the extension itself gives for a card that is no Hercules.
 HerculesInformation get_hercules_information() {
-    const dos::VideoRegisters& out = dos::video_call(0xEF00, 0, 0, 0xFFFF);
+    const dos::VideoRegisters& out = video(0xEF00, 0xFFFF);
     return {low(out.dx) != 0xFF, high(out.dx)};
 }
 
