@@ -34,8 +34,10 @@ uint16_t cell_number() {
     return static_cast<uint16_t>((screen.cursor_row - 1) * width() + screen.cursor_column - 1);
 }
 
-platform::VideoWindow text_window() {
-    return {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)};
+// Moves rows 1 to R - 1 up by the count, or clears them for a count of 0.
+void scroll_text_window(uint8_t lines) {
+    platform::scroll_window_up(lines, TEXT_ATTRIBUTE,
+                               {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)});
 }
 
 // The once-only steps of the first output that writes a cell or places the
@@ -49,7 +51,7 @@ void use_screen() {
     }
     if (screen.scroll_pending) {
         screen.scroll_pending = false;
-        platform::scroll_window_up(1, TEXT_ATTRIBUTE, text_window());
+        scroll_text_window(1);
     }
     if (screen.palette_needed)
         platform::set_all_palette_registers(screen.text_mode == MONOCHROME_MODE ? MONOCHROME_PALETTE
@@ -68,7 +70,7 @@ void line_end() {
     if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
     if (screen.cursor_row == window_bottom()) {
         use_screen();
-        platform::scroll_window_up(1, TEXT_ATTRIBUTE, text_window());
+        scroll_text_window(1);
     } else {
         ++screen.cursor_row;
     }
@@ -189,7 +191,7 @@ void screen_write_byte(uint8_t byte) {
         break;
     case FF:
         use_screen();
-        platform::scroll_window_up(0, TEXT_ATTRIBUTE, text_window());
+        scroll_text_window(0);
         screen.cursor_row = 1;
         screen.cursor_column = 1;
         break;
