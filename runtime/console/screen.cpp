@@ -85,12 +85,14 @@ void show_character(uint8_t byte) {
     ++screen.cursor_column;
 }
 
-bool on_window_row(uint8_t row) { return row >= 1 && row <= window_bottom(); }
+// The cursor's row is one of the text window with a row of it below, or above.
+bool window_row_below() { return screen.cursor_row < window_bottom(); }
+bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
 
 void cursor_right() {
-    if (screen.cursor_column + 1 <= width()) {
+    if (screen.cursor_column < width()) {
         ++screen.cursor_column;
-    } else if (on_window_row(screen.cursor_row) && screen.cursor_row < window_bottom()) {
+    } else if (window_row_below()) {
         ++screen.cursor_row;
         screen.cursor_column = 1;
     }
@@ -99,18 +101,18 @@ void cursor_right() {
 void cursor_left() {
     if (screen.cursor_column > 1) {
         --screen.cursor_column;
-    } else if (on_window_row(screen.cursor_row) && screen.cursor_row > 1) {
+    } else if (window_row_above()) {
         --screen.cursor_row;
         screen.cursor_column = width();
     }
 }
 
 void cursor_up() {
-    if (on_window_row(screen.cursor_row) && screen.cursor_row > 1) --screen.cursor_row;
+    if (window_row_above()) --screen.cursor_row;
 }
 
 void cursor_down() {
-    if (on_window_row(screen.cursor_row) && screen.cursor_row < window_bottom()) ++screen.cursor_row;
+    if (window_row_below()) ++screen.cursor_row;
 }
 
 bool accepted_rows(uint8_t rows, bool ega, bool vga) {
