@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint8_t COMMA = 0x2C;
 
-constexpr int16_t BOX_WIDTH = 68;
+constexpr uint16_t BOX_WIDTH = 68;
 constexpr int16_t DOUBLE_VERTICAL = 186;
 constexpr int16_t DOUBLE_TOP_RIGHT = 187;
 constexpr int16_t DOUBLE_BOTTOM_RIGHT = 188;
@@ -22,7 +22,7 @@ constexpr int16_t DOUBLE_TOP_LEFT = 201;
 constexpr int16_t DOUBLE_HORIZONTAL = 205;
 
 // Each exactly 68 characters wide.
-constexpr const char* HELP_LINES[] = {
+constexpr char HELP_LINES[][BOX_WIDTH + 1] = {
     "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
     "Free software by the LAPDOZER developers; it comes with no warranty.",
     "                                                                    ",
@@ -40,23 +40,22 @@ uint8_t upper_case(uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
 }
 
-void print_border(int16_t left, int16_t right) {
+// A line of the box between its side bytes: a text line, or for a border
+// (no text) the run of double horizontal lines.
+void print_box_line(int16_t left, const char* text, int16_t right) {
     ProcedureFrame procedure{__builtin_frame_address(0)};
     print_text(char_string(left));
-    print_text(repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
+    print_text(text != nullptr ? StringValue{reinterpret_cast<const uint8_t*>(text), BOX_WIDTH}
+                               : repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
     print_text_line(char_string(right));
 }
 
 [[noreturn]] void print_help_screen() {
     ProcedureFrame procedure{__builtin_frame_address(0)};
     print_text_line({});
-    print_border(DOUBLE_TOP_LEFT, DOUBLE_TOP_RIGHT);
-    for (const char* line : HELP_LINES) {
-        print_text(char_string(DOUBLE_VERTICAL));
-        print_text({reinterpret_cast<const uint8_t*>(line), static_cast<uint16_t>(BOX_WIDTH)});
-        print_text_line(char_string(DOUBLE_VERTICAL));
-    }
-    print_border(DOUBLE_BOTTOM_LEFT, DOUBLE_BOTTOM_RIGHT);
+    print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_TOP_RIGHT);
+    for (const char* line : HELP_LINES) print_box_line(DOUBLE_VERTICAL, line, DOUBLE_VERTICAL);
+    print_box_line(DOUBLE_BOTTOM_LEFT, nullptr, DOUBLE_BOTTOM_RIGHT);
     end_program();
 }
 
@@ -83,29 +82,29 @@ void clear_command_state() {
 void split_arguments(int16_t& count, StringValue* list, int16_t most) {
     ProcedureFrame procedure{__builtin_frame_address(0)};
     count = 0;
-    bool in_argument = false;
+    StringValue* argument = nullptr;  // the one being extended, none after a comma
     const uint8_t* tail = command_tail_location;
     while (*tail == BLANK) ++tail;
     for (; *tail != CR && *tail != NUL; ++tail) {
         uint8_t byte = upper_case(*tail);
         if (byte == COMMA) {
-            in_argument = false;
+            argument = nullptr;
             continue;
         }
-        if (!in_argument) {
+        if (argument == nullptr) {
             if (count == most) return;
-            ++count;
-            in_argument = true;
+            argument = &list[count++];
         }
-        append_byte(list[count - 1], byte);
+        append_byte(*argument, byte);
     }
 }
 
 void run_command() {
     ProcedureFrame procedure{__builtin_frame_address(0)};
     split_arguments(argument_count, arguments, MAX_ARGUMENTS);
+    // split_arguments has turned a to z into A to Z.
     StringValue first = arguments[0];
-    if (first.length == 1 && upper_case(first[0]) == 'H') print_help_screen();
+    if (first.length == 1 && first[0] == 'H') print_help_screen();
 
     hours = argument_number(arguments[0]);
     minutes = argument_number(arguments[1]);
