@@ -59,10 +59,15 @@ void use_screen() {
     platform::set_cursor_shape(HIDDEN_CURSOR_SHAPE);
 }
 
-void place_cursor() {
-    use_screen();
+// The BIOS cursor to the tracked position.
+void move_screen_cursor() {
     platform::set_cursor_position(static_cast<uint8_t>(screen.cursor_row - 1),
                                   static_cast<uint8_t>(screen.cursor_column - 1));
+}
+
+void place_cursor() {
+    use_screen();
+    move_screen_cursor();
 }
 
 void line_end() {
@@ -169,8 +174,7 @@ void screen_start() {
 
 void screen_end() {
     if (!screen.screen_used) return;
-    platform::set_cursor_position(static_cast<uint8_t>(screen.cursor_row - 1),
-                                  static_cast<uint8_t>(screen.cursor_column - 1));
+    move_screen_cursor();
     platform::set_cursor_shape(screen.saved_cursor_shape);
 }
 
