@@ -129,8 +129,8 @@ bool accepted_rows(uint8_t rows, bool ega, bool vga) {
 uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
     if (mode == MONOCHROME_MODE) return MONOCHROME_MODE;
     bool colour_off = mode == 0 || mode == 2;
-    if (columns == 40) return colour_off ? 0 : 1;
-    return colour_off ? 2 : 3;
+    uint8_t without_colour = columns == 40 ? 0 : 2;
+    return colour_off ? without_colour : static_cast<uint8_t>(without_colour + 1);
 }
 
 }  // namespace
@@ -221,8 +221,7 @@ void screen_write_byte(uint8_t byte) {
 }
 
 void screen_write_text(const uint8_t* bytes, uint16_t count) {
-    bool block = count != 0 && screen.cursor_column <= width() &&
-                 count <= width() - screen.cursor_column + 1;
+    bool block = count != 0 && screen.cursor_column + count <= width() + 1;
     for (uint16_t index = 0; block && index < count; ++index) block = bytes[index] >= BLANK;
     if (!block) {
         for (uint16_t index = 0; index < count; ++index) screen_write_byte(bytes[index]);
