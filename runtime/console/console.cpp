@@ -95,7 +95,7 @@ void print_integer(int16_t value) {
 }
 
 void end_line() {
-    constexpr uint8_t line_end = CR;
+    static constexpr uint8_t line_end = CR;
     write_bytes(&line_end, 1);
 }
 
