@@ -10,10 +10,11 @@ constexpr uint16_t ATTRIBUTE_BLOCK_DEVICE = 0x0080;
 constexpr uint16_t SHARING_VIOLATION = 0x20;
 constexpr uint16_t LOCK_VIOLATION = 0x21;
 
+// The errors are numbers of class 0x00.
 struct CriticalErrorMapping {
     uint8_t error_code;
-    ErrorCode disk_error;
-    ErrorCode device_error;
+    uint8_t disk_error;
+    uint8_t device_error;
 };
 constexpr CriticalErrorMapping CRITICAL_ERRORS[] = {
     {platform::CRITICAL_WRITE_PROTECTED, ERROR_PERMISSION_DENIED, ERROR_PERMISSION_DENIED},
