@@ -15,8 +15,8 @@ void write_bios_data_byte(uint16_t offset, uint8_t value);
 namespace platform {
 
 // The fixed bytes of segment 0x0000 that the run time keeps the saved timer
-// tick vector in (0000:0512 to 0000:0515).
-uint8_t read_low_memory_byte(uint16_t offset);
-void write_low_memory_byte(uint16_t offset, uint8_t value);
+// tick vector in (0000:0512 to 0000:0515), as words: low byte first.
+uint16_t read_low_memory_word(uint16_t offset);
+void write_low_memory_word(uint16_t offset, uint16_t value);
 
 }  // namespace platform

@@ -17,10 +17,10 @@ void write_bios_data_byte(uint16_t offset, uint8_t value) {
     dos::far_write_byte(BIOS_DATA_SEGMENT, offset, value);
 }
 
-uint8_t read_low_memory_byte(uint16_t offset) { return dos::far_read_byte(LOW_MEMORY_SEGMENT, offset); }
+uint16_t read_low_memory_word(uint16_t offset) { return dos::far_read_word(LOW_MEMORY_SEGMENT, offset); }
 
-void write_low_memory_byte(uint16_t offset, uint8_t value) {
-    dos::far_write_byte(LOW_MEMORY_SEGMENT, offset, value);
+void write_low_memory_word(uint16_t offset, uint16_t value) {
+    dos::far_write_word(LOW_MEMORY_SEGMENT, offset, value);
 }
 
 }  // namespace platform

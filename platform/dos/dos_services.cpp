@@ -66,16 +66,12 @@ const uint8_t* copy_environment(uint16_t segment) {
 // The system's Ctrl-C exit ends the program without its end steps, so the
 // first value of every vector and of the break setting that the program
 // changes is kept here, and break_entry puts them back on that way out.
-struct FoundVector {
-    uint8_t number;
-    platform::InterruptVector vector;
-};
 constexpr uint8_t MOST_VECTORS_TAKEN = 32;
-FoundVector vectors_found[MOST_VECTORS_TAKEN];
+uint8_t numbers_found[MOST_VECTORS_TAKEN];
+platform::InterruptVector vectors_found[MOST_VECTORS_TAKEN];
 uint8_t vectors_found_count;
 bool break_setting_taken;
 uint8_t break_setting_found;
-bool break_path_armed;
 bool breaking;
 
 platform::InterruptVector system_vector(uint8_t number) {
@@ -90,27 +86,26 @@ platform::InterruptVector own_vector(void (*entry)()) {
 
 // Done before the first piece of system state is changed, which is after
 // the version test: version 1 has no function 35h.
-void keep_vector_found(uint8_t number) {
+void keep_vector_found(uint8_t number, platform::InterruptVector vector) {
     for (uint8_t index = 0; index < vectors_found_count; ++index)
-        if (vectors_found[index].number == number) return;
+        if (numbers_found[index] == number) return;
     if (vectors_found_count == MOST_VECTORS_TAKEN) return;
-    vectors_found[vectors_found_count++] = {number, system_vector(number)};
+    numbers_found[vectors_found_count] = number;
+    vectors_found[vectors_found_count++] = vector;
 }
 
 // The Ctrl-C vector is the first one kept, so break_entry puts the system's
 // own handler back, whatever the run time installs on it later.
 void arm_break_path() {
-    if (break_path_armed) return;
-    break_path_armed = true;
-    keep_vector_found(BREAK_VECTOR);
+    if (vectors_found_count != 0) return;
     system_break_handler = system_vector(BREAK_VECTOR);
+    keep_vector_found(BREAK_VECTOR, system_break_handler);
     platform::InterruptVector entry = own_vector(break_entry);
     dos::set_vector(BREAK_VECTOR, entry.segment, entry.offset);
 }
 
 // An entry that passes its interrupt on goes on to the vector it replaces.
-void note_vector_passed_to(uint8_t number, platform::InterruptVector vector) {
-    platform::InterruptVector current = system_vector(number);
+void note_vector_passed_to(platform::InterruptVector vector, platform::InterruptVector current) {
     if (current == vector) return;
     if (vector == own_vector(coprocessor_fault_entry)) coprocessor_fault_passed_to = current;
     if (vector == own_vector(coprocessor_break_entry)) coprocessor_break_passed_to = current;
@@ -123,8 +118,7 @@ extern "C" void break_exit_steps() {
     if (breaking) return;
     breaking = true;
     for (uint8_t index = vectors_found_count; index-- != 0;)
-        dos::set_vector(vectors_found[index].number, vectors_found[index].vector.segment,
-                        vectors_found[index].vector.offset);
+        dos::set_vector(numbers_found[index], vectors_found[index].segment, vectors_found[index].offset);
     if (break_setting_taken) dos::set_break_checking(break_setting_found);
 }
 
@@ -173,8 +167,9 @@ InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(numb
 
 void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     arm_break_path();
-    keep_vector_found(number);
-    note_vector_passed_to(number, vector);
+    platform::InterruptVector current = system_vector(number);
+    keep_vector_found(number, current);
+    note_vector_passed_to(vector, current);
     dos::set_vector(number, vector.segment, vector.offset);
 }
 

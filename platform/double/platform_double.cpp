@@ -193,11 +193,16 @@ void write_bios_data_byte(uint16_t offset, uint8_t value) {
     state.bios_data[offset & 0xFF] = value;
 }
 
-uint8_t read_low_memory_byte(uint16_t offset) { return state.low_memory[offset]; }
+uint16_t read_low_memory_word(uint16_t offset) {
+    return static_cast<uint16_t>(state.low_memory[offset] | state.low_memory[offset + 1] << 8);
+}
 
-void write_low_memory_byte(uint16_t offset, uint8_t value) {
-    log("low " + hex(offset, 4) + " " + hex(value, 2));
-    state.low_memory[offset] = value;
+// Logged as the two bytes it stores.
+void write_low_memory_word(uint16_t offset, uint16_t value) {
+    for (uint16_t at = offset; at != offset + 2; ++at, value = static_cast<uint16_t>(value >> 8)) {
+        log("low " + hex(at, 4) + " " + hex(value & 0xFF, 2));
+        state.low_memory[at] = static_cast<uint8_t>(value & 0xFF);
+    }
 }
 
 uint8_t read_port(uint16_t port) { return port == INTERRUPT_MASK_PORT ? state.mask_register : 0xFF; }

@@ -58,8 +58,14 @@ void terminate_old() {
     _exit(0);
 }
 
-uint8_t read_low_memory_byte(uint16_t offset) { return low_memory[offset % sizeof low_memory]; }
-void write_low_memory_byte(uint16_t offset, uint8_t value) { low_memory[offset % sizeof low_memory] = value; }
+uint16_t read_low_memory_word(uint16_t offset) {
+    return static_cast<uint16_t>(low_memory[offset % sizeof low_memory] |
+                                 low_memory[(offset + 1) % sizeof low_memory] << 8);
+}
+void write_low_memory_word(uint16_t offset, uint16_t value) {
+    low_memory[offset % sizeof low_memory] = static_cast<uint8_t>(value & 0xFF);
+    low_memory[(offset + 1) % sizeof low_memory] = static_cast<uint8_t>(value >> 8);
+}
 
 uint8_t read_port(uint16_t port) { return port == INTERRUPT_MASK_PORT ? mask_register : 0xFF; }
 void write_port(uint16_t port, uint8_t value) {

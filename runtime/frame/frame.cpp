@@ -58,18 +58,12 @@ void write_hex_word(uint16_t value) {
 }
 
 void store_tick_vector(platform::InterruptVector vector) {
-    platform::write_low_memory_byte(SAVED_TICK_VECTOR, static_cast<uint8_t>(vector.offset & 0xFF));
-    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 1, static_cast<uint8_t>(vector.offset >> 8));
-    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 2, static_cast<uint8_t>(vector.segment & 0xFF));
-    platform::write_low_memory_byte(SAVED_TICK_VECTOR + 3, static_cast<uint8_t>(vector.segment >> 8));
+    platform::write_low_memory_word(SAVED_TICK_VECTOR, vector.offset);
+    platform::write_low_memory_word(SAVED_TICK_VECTOR + 2, vector.segment);
 }
 
 platform::InterruptVector stored_tick_vector() {
-    auto word = [](uint16_t offset) {
-        return static_cast<uint16_t>(platform::read_low_memory_byte(offset) |
-                                     platform::read_low_memory_byte(static_cast<uint16_t>(offset + 1)) << 8);
-    };
-    return {word(SAVED_TICK_VECTOR), word(SAVED_TICK_VECTOR + 2)};
+    return {platform::read_low_memory_word(SAVED_TICK_VECTOR), platform::read_low_memory_word(SAVED_TICK_VECTOR + 2)};
 }
 
 void install_handlers() {

@@ -10,21 +10,30 @@ constexpr uint16_t ATTRIBUTE_BLOCK_DEVICE = 0x0080;
 constexpr uint16_t SHARING_VIOLATION = 0x20;
 constexpr uint16_t LOCK_VIOLATION = 0x21;
 
+// The errors are numbers of class 0x00.
+struct CriticalErrorMapping {
+    uint8_t error_code;
+    uint8_t disk_error;
+    uint8_t device_error;
+};
+constexpr CriticalErrorMapping CRITICAL_ERRORS[] = {
+    {platform::CRITICAL_WRITE_PROTECTED, ERROR_PERMISSION_DENIED, ERROR_PERMISSION_DENIED},
+    {platform::CRITICAL_UNKNOWN_UNIT, ERROR_DEVICE_UNAVAILABLE, ERROR_DEVICE_UNAVAILABLE},
+    {platform::CRITICAL_NOT_READY, ERROR_DISK_NOT_READY, ERROR_DEVICE_TIMEOUT},
+    {platform::CRITICAL_UNKNOWN_MEDIA, ERROR_DISK_MEDIA, ERROR_DEVICE_IO},
+    {platform::CRITICAL_OUT_OF_PAPER, ERROR_OUT_OF_PAPER, ERROR_OUT_OF_PAPER},
+    {platform::CRITICAL_WRITE_FAULT, ERROR_DEVICE_FAULT, ERROR_DEVICE_FAULT},
+};
+
 bool in_disk_reset;
 
 }  // namespace
 
 ErrorCode critical_error_code(const platform::CriticalError& error) {
     bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
-    switch (error.error_code) {
-    case platform::CRITICAL_WRITE_PROTECTED: return ERROR_PERMISSION_DENIED;
-    case platform::CRITICAL_UNKNOWN_UNIT: return ERROR_DEVICE_UNAVAILABLE;
-    case platform::CRITICAL_NOT_READY: return disk ? ERROR_DISK_NOT_READY : ERROR_DEVICE_TIMEOUT;
-    case platform::CRITICAL_UNKNOWN_MEDIA: return disk ? ERROR_DISK_MEDIA : ERROR_DEVICE_IO;
-    case platform::CRITICAL_OUT_OF_PAPER: return ERROR_OUT_OF_PAPER;
-    case platform::CRITICAL_WRITE_FAULT: return ERROR_DEVICE_FAULT;
-    default: return ERROR_DEVICE_IO;
-    }
+    for (const CriticalErrorMapping& mapping : CRITICAL_ERRORS)
+        if (mapping.error_code == error.error_code) return disk ? mapping.disk_error : mapping.device_error;
+    return ERROR_DEVICE_IO;
 }
 
 void divide_fault_handler() { raise_error(ERROR_DIVISION_BY_ZERO); }

@@ -73,13 +73,12 @@ StringValue message_text(uint16_t identifier, bool& found) {
         uint16_t entry_identifier = static_cast<uint16_t>(entry[0] | entry[1] << 8);
         if (entry_identifier == MESSAGE_TABLE_END) break;
         const uint8_t* text = entry + 2;
-        uint16_t length = 0;
-        while (text[length] != 0) ++length;
+        entry = text;
+        while (*entry++ != 0) {}
         if (entry_identifier == identifier) {
             found = true;
-            return {text, length};
+            return {text, static_cast<uint16_t>(entry - 1 - text)};
         }
-        entry = text + length + 1;
     }
     found = false;
     return {};
