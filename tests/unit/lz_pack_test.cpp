@@ -14,12 +14,15 @@ TEST(LzPack, Streams) {
         std::string bytes;
         std::vector<uint8_t> stream;
     } const cases[] = {
-        {"", {0x00, 0x00, 0x00}},
-        {"a", {0x80, 'a', 0x00, 0x00}},
-        // Three literals, then six bytes from three back, overlapping.
-        {"abcabcabc", {0xE0, 'a', 'b', 'c', 0x03, 0x60, 0x00, 0x00}},
-        // Two literals, then ten bytes from one back: the longest match.
-        {std::string(12, 'z'), {0xC0, 'z', 'z', 0x01, 0xE0, 0x00, 0x00}},
+        // Flags 0 1, then the word 0: the end.
+        {"", {0x40, 0x00, 0x00}},
+        {"a", {0xA0, 'a', 0x00, 0x00}},
+        // Three literals, then a far match: six bytes from three back,
+        // overlapping the bytes they make.
+        {"abcabcabc", {0xEA, 'a', 'b', 'c', 0x03, 0x60, 0x00, 0x00}},
+        // A near match: four bytes from two back (distance - 1 in the byte,
+        // length - 2 in the flags 1 0).
+        {"xyxyxy", {0xC9, 'x', 'y', 0x01, 0x00, 0x00}},
     };
     for (const Case& tested : cases) EXPECT_EQ(lz::pack(bytes_of(tested.bytes)), tested.stream) << tested.bytes;
 }
@@ -39,25 +42,32 @@ TEST(LzPack, UnpacksToTheSameBytes) {
     std::vector<uint8_t> runs(20000, 0);
     std::vector<uint8_t> random = noise(30000);
     // The same 10 bytes exactly as far back as a match reaches, and one
-    // byte further.
-    std::vector<uint8_t> at_most = noise(lz::MOST_DISTANCE + 10);
-    at_most.insert(at_most.end(), at_most.begin(), at_most.begin() + 10);
-    std::vector<uint8_t> too_far = noise(lz::MOST_DISTANCE + 11);
-    too_far.insert(too_far.end(), too_far.begin(), too_far.begin() + 10);
-    for (const std::vector<uint8_t>* bytes : {&runs, &random, &at_most, &too_far}) {
+    // byte further; the same for near matches.
+    auto repeated = [](size_t distance) {
+        std::vector<uint8_t> bytes = noise(distance + 10);
+        bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + 10);
+        return bytes;
+    };
+    std::vector<uint8_t> at_most = repeated(lz::MOST_FAR_DISTANCE);
+    std::vector<uint8_t> too_far = repeated(lz::MOST_FAR_DISTANCE + 1);
+    std::vector<uint8_t> near = repeated(lz::MOST_NEAR_DISTANCE - 10);
+    std::vector<uint8_t> beyond_near = repeated(lz::MOST_NEAR_DISTANCE - 9);
+    for (const std::vector<uint8_t>* bytes : {&runs, &random, &at_most, &too_far, &near, &beyond_near}) {
         std::vector<uint8_t> stream = lz::pack(*bytes);
         EXPECT_EQ(lz::unpack(stream), *bytes) << bytes->size();
     }
-    EXPECT_EQ(lz::pack(runs).size(), 4254u);  // 251 flag bytes, a literal, 2000 matches, the end
+    // 501 flag bytes, a literal, 2000 far matches, the end.
+    EXPECT_EQ(lz::pack(runs).size(), 4504u);
     EXPECT_LT(lz::pack(at_most).size(), lz::pack(too_far).size());
 }
 
 TEST(LzPack, MalformedStreams) {
     const std::vector<uint8_t> cases[] = {
-        {},                              // no end mark
-        {0x80, 'a'},                     // none after the literal
-        {0x00, 0x02, 0x00, 0x00, 0x00},  // a match from before the first byte
-        {0x40, 'a', 0x00, 0x20},         // a match of distance 0
+        {},                  // no end mark
+        {0x80, 'a'},         // a near match without its byte after the literal
+        {0x00, 0x00},        // a near match from before the first byte
+        {0x40, 0x02, 0x00},  // a far match from before the first byte
+        {0x40, 0x00, 0x20},  // a far match of distance 0
     };
     for (const std::vector<uint8_t>& stream : cases) EXPECT_FALSE(lz::unpack(stream).has_value()) << stream.size();
 }

@@ -5,33 +5,52 @@ namespace lz {
 namespace {
 
 constexpr size_t LITERAL_BITS = 1 + 8;
-constexpr size_t MATCH_BITS = 1 + 16;
+constexpr size_t NEAR_BITS = 2 + 8 + 2;
+constexpr size_t FAR_BITS = 2 + 16;
 constexpr size_t NO_POSITION = SIZE_MAX;
 
-// The longest earlier match at every position, nearest first among equals:
-// any shorter length at the same distance is a match too, so that is all
-// the parse needs to know.
 struct Match {
     size_t length = 0;
     size_t distance = 0;
 };
 
-std::vector<Match> longest_matches(std::span<const uint8_t> bytes) {
-    std::vector<Match> matches(bytes.size());
-    // Earlier positions by their first three bytes, newest first.
+// The longest match of at most `most` bytes from `from` back; any shorter
+// length at the same distance is a match too, so that is all the parse
+// needs to know of a place.
+size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from, size_t most) {
+    size_t length = 0;
+    while (length < most && at + length < bytes.size() && bytes[from + length] == bytes[at + length]) ++length;
+    return length;
+}
+
+// At every position, the longest near match and the longest far match.
+struct Matches {
+    std::vector<Match> near;
+    std::vector<Match> far;
+};
+
+Matches longest_matches(std::span<const uint8_t> bytes) {
+    Matches matches{std::vector<Match>(bytes.size()), std::vector<Match>(bytes.size())};
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        Match& best = matches.near[at];
+        for (size_t distance = 1; distance <= MOST_NEAR_DISTANCE && distance <= at; ++distance) {
+            size_t length = match_length(bytes, at, at - distance, MOST_NEAR_LENGTH);
+            if (length > best.length) best = {length, distance};
+        }
+    }
+    // Far matches through the earlier positions of the same first three
+    // bytes, newest first.
     std::vector<size_t> newest(size_t{1} << 16, NO_POSITION);
     std::vector<size_t> older(bytes.size(), NO_POSITION);
     auto key = [&bytes](size_t at) {
         return static_cast<size_t>((bytes[at] << 8 ^ bytes[at + 1] << 4 ^ bytes[at + 2]) & 0xFFFF);
     };
-    for (size_t at = 0; at + LEAST_LENGTH <= bytes.size(); ++at) {
-        Match& best = matches[at];
-        for (size_t from = newest[key(at)]; from != NO_POSITION && at - from <= MOST_DISTANCE; from = older[from]) {
-            size_t length = 0;
-            while (length < MOST_LENGTH && at + length < bytes.size() && bytes[from + length] == bytes[at + length])
-                ++length;
+    for (size_t at = 0; at + LEAST_FAR_LENGTH <= bytes.size(); ++at) {
+        Match& best = matches.far[at];
+        for (size_t from = newest[key(at)]; from != NO_POSITION && at - from <= MOST_FAR_DISTANCE; from = older[from]) {
+            size_t length = match_length(bytes, at, from, MOST_FAR_LENGTH);
             if (length > best.length) best = {length, at - from};
-            if (length == MOST_LENGTH) break;
+            if (length == MOST_FAR_LENGTH) break;
         }
         older[at] = newest[key(at)];
         newest[key(at)] = at;
@@ -46,14 +65,21 @@ public:
         stream_.push_back(byte);
     }
 
-    void match(size_t length, size_t distance) {
+    void near_match(size_t length, size_t distance) {
         flag(false);
-        word(static_cast<uint16_t>((length - LEAST_LENGTH) << DISTANCE_BITS | distance));
+        flag(false);
+        stream_.push_back(static_cast<uint8_t>(distance - 1));
+        size_t code = length - LEAST_NEAR_LENGTH;
+        flag((code & 2) != 0);
+        flag((code & 1) != 0);
+    }
+
+    void far_match(size_t length, size_t distance) {
+        far_word(static_cast<uint16_t>((length - LEAST_FAR_LENGTH) << FAR_DISTANCE_BITS | distance));
     }
 
     std::vector<uint8_t> end() {
-        flag(false);
-        word(0);
+        far_word(0);
         return std::move(stream_);
     }
 
@@ -68,7 +94,9 @@ private:
         if (set) stream_[flag_byte_] = static_cast<uint8_t>(stream_[flag_byte_] | 1u << flags_left_);
     }
 
-    void word(uint16_t value) {
+    void far_word(uint16_t value) {
+        flag(false);
+        flag(true);
         stream_.push_back(static_cast<uint8_t>(value & 0xFF));
         stream_.push_back(static_cast<uint8_t>(value >> 8));
     }
@@ -78,30 +106,42 @@ private:
     unsigned flags_left_ = 0;
 };
 
+enum class Item : uint8_t { literal, near_match, far_match };
+
+struct Choice {
+    Item item = Item::literal;
+    size_t length = 1;
+};
+
 }  // namespace
 
 std::vector<uint8_t> pack(std::span<const uint8_t> bytes) {
-    std::vector<Match> matches = longest_matches(bytes);
-    // Backwards: the fewest bits from each position to the end, and the
-    // length of the item that starts the best way there (1: a literal).
+    Matches matches = longest_matches(bytes);
+    // Backwards: the fewest bits from each position to the end, and the item
+    // that starts the best way there.
     size_t count = bytes.size();
     std::vector<size_t> bits(count + 1, 0);
-    std::vector<size_t> taken(count + 1, 1);
+    std::vector<Choice> choices(count + 1);
     for (size_t at = count; at-- != 0;) {
         bits[at] = LITERAL_BITS + bits[at + 1];
-        for (size_t length = LEAST_LENGTH; length <= matches[at].length; ++length) {
-            if (MATCH_BITS + bits[at + length] < bits[at]) {
-                bits[at] = MATCH_BITS + bits[at + length];
-                taken[at] = length;
+        auto consider = [&](Item item, size_t least, const Match& match, size_t item_bits) {
+            for (size_t length = least; length <= match.length; ++length) {
+                if (item_bits + bits[at + length] < bits[at]) {
+                    bits[at] = item_bits + bits[at + length];
+                    choices[at] = {item, length};
+                }
             }
-        }
+        };
+        consider(Item::near_match, LEAST_NEAR_LENGTH, matches.near[at], NEAR_BITS);
+        consider(Item::far_match, LEAST_FAR_LENGTH, matches.far[at], FAR_BITS);
     }
     StreamWriter writer;
-    for (size_t at = 0; at < count; at += taken[at]) {
-        if (taken[at] == 1)
-            writer.literal(bytes[at]);
-        else
-            writer.match(taken[at], matches[at].distance);
+    for (size_t at = 0; at < count; at += choices[at].length) {
+        switch (choices[at].item) {
+        case Item::literal: writer.literal(bytes[at]); break;
+        case Item::near_match: writer.near_match(choices[at].length, matches.near[at].distance); break;
+        case Item::far_match: writer.far_match(choices[at].length, matches.far[at].distance); break;
+        }
     }
     return writer.end();
 }
@@ -111,27 +151,50 @@ std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream) {
     size_t at = 0;
     uint8_t flags = 0;
     unsigned flags_left = 0;
-    for (;;) {
+    bool malformed = false;
+    auto next_flag = [&]() {
         if (flags_left == 0) {
-            if (at == stream.size()) return std::nullopt;
+            if (at == stream.size()) {
+                malformed = true;
+                return false;
+            }
             flags = stream[at++];
             flags_left = 8;
         }
         --flags_left;
-        if ((flags >> flags_left & 1) != 0) {
-            if (at == stream.size()) return std::nullopt;
-            bytes.push_back(stream[at++]);
+        return (flags >> flags_left & 1) != 0;
+    };
+    auto next_byte = [&]() -> uint8_t {
+        if (at == stream.size()) {
+            malformed = true;
+            return 0;
+        }
+        return stream[at++];
+    };
+    while (!malformed) {
+        if (next_flag()) {
+            uint8_t byte = next_byte();
+            if (!malformed) bytes.push_back(byte);
             continue;
         }
-        if (stream.size() - at < 2) return std::nullopt;
-        auto word = static_cast<uint16_t>(stream[at] | stream[at + 1] << 8);
-        at += 2;
-        if (word == 0) return bytes;
-        size_t distance = word & MOST_DISTANCE;
-        size_t length = (word >> DISTANCE_BITS) + LEAST_LENGTH;
-        if (distance == 0 || distance > bytes.size()) return std::nullopt;
+        size_t length = 0;
+        size_t distance = 0;
+        if (!next_flag()) {
+            distance = next_byte() + size_t{1};
+            size_t high = next_flag() ? 2 : 0;
+            length = LEAST_NEAR_LENGTH + high + (next_flag() ? 1 : 0);
+        } else {
+            uint8_t low = next_byte();
+            auto word = static_cast<uint16_t>(low | next_byte() << 8);
+            if (malformed) break;
+            if (word == 0) return bytes;
+            distance = word & MOST_FAR_DISTANCE;
+            length = (word >> FAR_DISTANCE_BITS) + LEAST_FAR_LENGTH;
+        }
+        if (malformed || distance == 0 || distance > bytes.size()) break;
         for (size_t copied = 0; copied < length; ++copied) bytes.push_back(bytes[bytes.size() - distance]);
     }
+    return std::nullopt;
 }
 
 }  // namespace lz

@@ -37,7 +37,6 @@ _start:
         cld
         leaw    stream - moved(%bp), %si
         movw    $0x100, %di
-        // The flag bits shift out of DL, with a 1 after the last of a byte.
         movb    $0x80, %dl
         pushw   %bp
         ret
@@ -46,15 +45,25 @@ too_little:
 
 moved:
 next_item:
-        addb    %dl, %dl
-        jnz     1f
-        lodsb
-        adcb    %al, %al
-        movb    %al, %dl
-1:      jnc     match
+        call    next_flag
+        jnc     match
         movsb
         jmp     next_item
 match:
+        call    next_flag
+        jc      far_match
+        lodsb
+        movzbw  %al, %bx
+        incw    %bx
+        xorw    %cx, %cx
+        call    next_flag
+        adcw    %cx, %cx
+        call    next_flag
+        adcw    %cx, %cx
+        addw    $2, %cx
+        movw    %bx, %ax
+        jmp     copy
+far_match:
         lodsw
         testw   %ax, %ax
         jz      unpacked
@@ -62,7 +71,8 @@ match:
         shrw    $13, %cx
         addw    $3, %cx
         andw    $0x1FFF, %ax
-        pushw   %si
+        // CX bytes from AX back; they may overlap the bytes they make.
+copy:   pushw   %si
         movw    %di, %si
         subw    %ax, %si
         rep movsb
@@ -71,6 +81,15 @@ match:
 unpacked:
         pushw   $0x100
         ret
+        // The next flag bit in CF. The bits shift out of DL, with a 1 after
+        // the last of a flag byte.
+next_flag:
+        addb    %dl, %dl
+        jnz     1f
+        lodsb
+        adcb    %al, %al
+        movb    %al, %dl
+1:      ret
 image_end:
         .incbin "packed.lz", 0, 2
 stream:
