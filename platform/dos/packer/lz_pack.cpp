@@ -106,6 +106,39 @@ private:
     unsigned flags_left_ = 0;
 };
 
+// Reads flag bits and bytes as unpack.S does; past the end of the stream it
+// gives zeros and remembers the failure.
+class StreamReader {
+public:
+    explicit StreamReader(std::span<const uint8_t> stream) : stream_(stream) {}
+
+    bool failed() const { return failed_; }
+
+    bool flag() {
+        if (flags_left_ == 0) {
+            flags_ = byte();
+            flags_left_ = 8;
+        }
+        --flags_left_;
+        return (flags_ >> flags_left_ & 1) != 0;
+    }
+
+    uint8_t byte() {
+        if (at_ == stream_.size()) {
+            failed_ = true;
+            return 0;
+        }
+        return stream_[at_++];
+    }
+
+private:
+    std::span<const uint8_t> stream_;
+    size_t at_ = 0;
+    uint8_t flags_ = 0;
+    unsigned flags_left_ = 0;
+    bool failed_ = false;
+};
+
 enum class Item : uint8_t { literal, near_match, far_match };
 
 struct Choice {
@@ -147,54 +180,27 @@ std::vector<uint8_t> pack(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream) {
+    StreamReader reader(stream);
     std::vector<uint8_t> bytes;
-    size_t at = 0;
-    uint8_t flags = 0;
-    unsigned flags_left = 0;
-    bool malformed = false;
-    auto next_flag = [&]() {
-        if (flags_left == 0) {
-            if (at == stream.size()) {
-                malformed = true;
-                return false;
-            }
-            flags = stream[at++];
-            flags_left = 8;
-        }
-        --flags_left;
-        return (flags >> flags_left & 1) != 0;
-    };
-    auto next_byte = [&]() -> uint8_t {
-        if (at == stream.size()) {
-            malformed = true;
-            return 0;
-        }
-        return stream[at++];
-    };
-    while (!malformed) {
-        if (next_flag()) {
-            uint8_t byte = next_byte();
-            if (!malformed) bytes.push_back(byte);
-            continue;
-        }
+    for (;;) {
         size_t length = 0;
         size_t distance = 0;
-        if (!next_flag()) {
-            distance = next_byte() + size_t{1};
-            size_t high = next_flag() ? 2 : 0;
-            length = LEAST_NEAR_LENGTH + high + (next_flag() ? 1 : 0);
+        if (reader.flag()) {
+            bytes.push_back(reader.byte());
+        } else if (!reader.flag()) {
+            distance = reader.byte() + size_t{1};
+            size_t high = reader.flag() ? 2 : 0;
+            length = LEAST_NEAR_LENGTH + high + (reader.flag() ? 1 : 0);
         } else {
-            uint8_t low = next_byte();
-            auto word = static_cast<uint16_t>(low | next_byte() << 8);
-            if (malformed) break;
-            if (word == 0) return bytes;
+            uint8_t low = reader.byte();
+            auto word = static_cast<uint16_t>(low | reader.byte() << 8);
+            if (word == 0 && !reader.failed()) return bytes;
             distance = word & MOST_FAR_DISTANCE;
             length = (word >> FAR_DISTANCE_BITS) + LEAST_FAR_LENGTH;
         }
-        if (malformed || distance == 0 || distance > bytes.size()) break;
+        if (reader.failed() || (length != 0 && (distance == 0 || distance > bytes.size()))) return std::nullopt;
         for (size_t copied = 0; copied < length; ++copied) bytes.push_back(bytes[bytes.size() - distance]);
     }
-    return std::nullopt;
 }
 
 }  // namespace lz
