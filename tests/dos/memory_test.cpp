@@ -1,0 +1,69 @@
+// LAPDOZER.COM in less memory than it needs: the unpacking at start-up and
+// the program itself each end the run at once, with nothing written and
+// nothing changed, when their part does not fit; in a block smaller than
+// 64 KB that holds both, the program runs as usual.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/peek.h"
+
+namespace {
+
+// The most the program's variables and stack reach, from the link map.
+unsigned long stack_floor() {
+    std::string map = read_file(LAPDOZER_MAP);
+    size_t at = map.find("__stack_floor = ");
+    if (at == std::string::npos) return 0;
+    size_t start = map.rfind("0x", at);
+    return std::stoul(map.substr(start), nullptr, 16);
+}
+
+struct Block {
+    int kilobytes;
+    bool runs;
+};
+
+class Memory : public testing::TestWithParam<Block> {};
+
+TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
+    // 12 KB don't hold the image and its packed stream, 24 KB hold them but
+    // not the program's variables and stack, 48 KB hold everything.
+    ASSERT_GT(stack_floor(), 24u * 1024);
+    ASSERT_LT(stack_floor(), 48u * 1024);
+    const Block& block = GetParam();
+    DosboxSession session;
+    session.add_program(LAPDOZER_COM);
+    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
+    session.add_program(LAPDOZER_DOS_TOOLS "/HOLD.COM");
+    session.add_run("LAPDOZER", "2,0", "FIRST.TXT");
+    session.add_line("HOLD " + std::to_string(block.kilobytes));
+    session.add_line("PEEK BEFORE.BIN");
+    session.add_run("LAPDOZER", "1,30", "RUN.TXT");
+    session.add_line("PEEK AFTER.BIN");
+    ASSERT_TRUE(session.run()) << session.log();
+
+    ASSERT_EQ(session.file("FIRST.TXT"), "Delay time until standby, reset to 2 hour(s), 0 minute(s).\r\n");
+    PeekDump before = peek_dump(session.file("BEFORE.BIN"));
+    PeekDump after = peek_dump(session.file("AFTER.BIN"));
+    ASSERT_EQ(before.vectors.size(), 1024u);
+    EXPECT_EQ(after.vectors, before.vectors);
+    EXPECT_EQ(after.break_checking, before.break_checking);
+    EXPECT_EQ(after.low_memory, before.low_memory);
+    if (block.runs) {
+        EXPECT_EQ(session.file("RUN.TXT"), "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n");
+        EXPECT_EQ(after.bios_data[0xC9], 1);
+        EXPECT_EQ(after.bios_data[0xC8], 30);
+    } else {
+        EXPECT_EQ(session.file("RUN.TXT"), "");
+        EXPECT_EQ(after.bios_data, before.bios_data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
+                         [](const testing::TestParamInfo<Block>& block) {
+                             return std::to_string(block.param.kilobytes) + "KB";
+                         });
+
+}  // namespace
