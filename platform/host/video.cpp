@@ -63,6 +63,7 @@ struct Display {
     uint8_t cursor_row;
     uint8_t cursor_column;
     uint16_t cursor_shape;
+    bool cells_ready;  // cleared to blanks
     uint8_t characters[MOST_ROWS * MOST_COLUMNS];
     uint8_t attributes[MOST_ROWS * MOST_COLUMNS];
 };
@@ -327,13 +328,16 @@ void clear_cells(int first, int count) {
 }
 
 void prepare_display(uint16_t rows, uint16_t columns) {
-    display = Display{};
-    terminal = Terminal{};
+    // A display prepared before starts afresh (the tests attach one terminal
+    // after another); the first starts as the program does.
+    if (display.ready) {
+        display = Display{};
+        terminal = Terminal{};
+    }
     display.ready = true;
     display.columns = columns == 40 ? 40 : 80;
     display.rows = rows == 43 || rows == 50 ? static_cast<uint8_t>(rows) : 25;
     display.cursor_shape = 0x0607;
-    clear_cells(0, display.rows * display.columns);
 }
 
 // The display before the first service: without a terminal, an 80 x 25
@@ -342,6 +346,15 @@ Display& ready_display() {
     if (!display.ready) host::discover_terminal();
     if (!display.ready) prepare_display(25, 80);
     return display;
+}
+
+// The cells are cleared when first needed: a run whose output is redirected
+// asks for the geometry only.
+Display& ready_cells() {
+    Display& shown = ready_display();
+    if (!shown.cells_ready) clear_cells(0, shown.rows * shown.columns);
+    shown.cells_ready = true;
+    return shown;
 }
 
 void show_cursor() {
@@ -367,6 +380,7 @@ namespace host {
 
 void attach_terminal(const TerminalSetup& setup) {
     prepare_display(setup.rows, setup.columns);
+    ready_cells();
     display.drawn = true;
     make_glyphs(terminal.glyphs, setup.codeset);
     terminal.rows = setup.rows != 0 ? setup.rows : 25;
@@ -433,6 +447,7 @@ void before_direct_output(uint8_t byte) {
 }
 
 uint16_t display_cell(int row, int column) {
+    ready_cells();
     int cell = row * display.columns + column;
     return static_cast<uint16_t>(display.characters[cell] | display.attributes[cell] << 8);
 }
@@ -451,7 +466,7 @@ VideoMode get_video_mode() {
 }
 
 void set_video_mode(uint8_t mode) {
-    Display& shown = ready_display();
+    Display& shown = ready_cells();
     shown.columns = mode <= 1 ? 40 : 80;
     clear_cells(0, shown.rows * shown.columns);
     shown.cursor_row = 0;
@@ -490,7 +505,7 @@ void set_cursor_shape(uint16_t shape) {
 }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
-    Display& shown = ready_display();
+    Display& shown = ready_cells();
     if (window.bottom >= shown.rows) window.bottom = static_cast<uint8_t>(shown.rows - 1);
     if (window.right >= shown.columns) window.right = static_cast<uint8_t>(shown.columns - 1);
     if (window.top > window.bottom || window.left > window.right) return;
@@ -526,7 +541,7 @@ void write_hercules_configuration(uint8_t) {}
 void select_video_memory(uint16_t, bool) {}
 
 void write_video_cells(uint16_t cell, const uint8_t* characters, uint8_t count, uint8_t attribute) {
-    Display& shown = ready_display();
+    Display& shown = ready_cells();
     for (uint8_t index = 0; index < count; ++index) {
         int at = cell + index;
         if (at >= shown.rows * shown.columns) return;
