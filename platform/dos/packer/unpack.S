@@ -45,8 +45,13 @@ too_little:
 
 moved:
 next_item:
-        call    next_flag
-        jnc     match
+        // The first flag of an item is taken here, the others by next_flag.
+        addb    %dl, %dl
+        jnz     1f
+        lodsb
+        adcb    %al, %al
+        movb    %al, %dl
+1:      jnc     match
         movsb
         jmp     next_item
 match:
