@@ -79,10 +79,10 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 
     bool point = false;
     bool any_digit = false;
-    bool nonzero = false;
-    uint8_t taken = 0;
-    int32_t before_point = 0;       // from the first nonzero digit on, all of them
-    int32_t zeros_after_point = 0;  // before the first nonzero digit
+    uint8_t taken = 0;  // digits from the first nonzero one, up to SIGNIFICANT_DIGITS
+    // The digits before the point less the zeros before the first nonzero
+    // digit, on either side of the point: the scale of the digits taken.
+    int16_t places = 0;
     uint64_t digits = 0;
     uint32_t magnitude = 0;
     for (;; at.advance()) {
@@ -96,17 +96,16 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         }
         auto digit = static_cast<uint8_t>(byte - '0');
         any_digit = true;
-        if (!point) magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
-        nonzero = nonzero || digit != 0;
-        if (!nonzero) {
-            if (point) ++zeros_after_point;
-            continue;
+        if (!point) {
+            magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
+            ++places;
         }
-        if (taken < SIGNIFICANT_DIGITS) {
+        if (taken == 0 && digit == 0) {
+            --places;
+        } else if (taken < SIGNIFICANT_DIGITS) {
             digits = digits * 10 + digit;
             ++taken;
         }
-        if (!point) ++before_point;
     }
 
     bool marker = false;
@@ -131,9 +130,9 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.integer_negative = number.negative;
     number.integer_magnitude = magnitude;
 
-    if (!nonzero) return;
+    if (taken == 0) return;
     number.digits = digits * PADDING[SIGNIFICANT_DIGITS - taken];
-    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + before_point - zeros_after_point;
+    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
     number.exponent = static_cast<int16_t>(exponent);
