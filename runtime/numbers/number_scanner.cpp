@@ -21,7 +21,8 @@ constexpr uint64_t PADDING[SIGNIFICANT_DIGITS] = {
 
 class Cursor {
 public:
-    explicit Cursor(StringValue text) : text_(text) {}
+    // Until the scan starts, the limit is the end of the text.
+    explicit Cursor(StringValue text) : text_(text), limit_(text.length) {}
 
     uint8_t peek() const { return position_ < limit_ ? text_[position_] : END; }
     void advance() { ++position_; }
@@ -35,9 +36,7 @@ public:
     }
 
     void skip_leading_blanks() {
-        while (position_ < text_.length &&
-               (text_[position_] == ' ' || text_[position_] == '\t' || text_[position_] == '\n'))
-            ++position_;
+        for (uint8_t byte = peek(); byte == ' ' || byte == '\t' || byte == '\n'; byte = peek()) advance();
     }
 
     void skip_ignored();
@@ -45,15 +44,12 @@ public:
 private:
     StringValue text_;
     uint16_t position_ = 0;
-    uint16_t limit_ = 0;
+    uint16_t limit_;
 };
 
 // Inside a decimal number blank, tab, line feed and CR are ignored wherever
 // they stand.
-bool is_ignored(uint8_t byte) {
-    constexpr uint64_t IGNORED = uint64_t{1} << ' ' | 1 << '\t' | 1 << '\n' | 1 << '\r';
-    return byte <= ' ' && (IGNORED >> byte & 1) != 0;
-}
+bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
 void Cursor::skip_ignored() {
     while (is_ignored(peek())) advance();
@@ -185,10 +181,10 @@ ScannedNumber scan_text(StringValue text) {
     ScannedNumber number{};
     Cursor at(text);
     at.skip_leading_blanks();
-    if (at.position() < text.length && text[at.position()] == '&') {
+    if (at.peek() == '&') {
         at.advance();
         uint8_t radix_bits = 3;
-        uint8_t letter = at.position() < text.length ? upper_case(text[at.position()]) : END;
+        uint8_t letter = upper_case(at.peek());
         if (letter == 'H' || letter == 'O') {
             at.advance();
             if (letter == 'H') radix_bits = 4;
