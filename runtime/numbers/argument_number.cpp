@@ -17,16 +17,15 @@ constexpr uint32_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
 
 uint32_t biased_exponent(Double value) { return static_cast<uint32_t>(value.bits >> 52) & 0x7FF; }
 
-// Every 32-bit integer is a double exactly.
+// Every 32-bit integer is a double exactly, made here in 32-bit halves.
 Double integer_to_double(int32_t integer) {
     if (integer == 0) return {0};
-    uint64_t sign = integer < 0 ? SIGN_BIT : 0;
     uint32_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
     auto lacking = static_cast<uint8_t>(std::countl_zero(magnitude));
     // The top bit is the implicit one; the 31 below it lead the fraction.
     magnitude <<= lacking;
-    return {sign | static_cast<uint64_t>(ONE_EXPONENT + 31 - lacking) << 52 |
-            static_cast<uint64_t>(magnitude & 0x7FFFFFFF) << 21};
+    uint32_t top = (integer < 0 ? 0x80000000 : 0) | (ONE_EXPONENT + 31 - lacking) << 20 | (magnitude & 0x7FFFFFFF) >> 11;
+    return {static_cast<uint64_t>(top) << 32 | magnitude << 21};
 }
 
 // Where there is no x87 unit, the coprocessor mode takes the integer

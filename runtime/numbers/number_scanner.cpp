@@ -161,18 +161,16 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.mark = at.peek();
 
     uint32_t result = number.negative ? 0u - accumulator : accumulator;
-    bool short_reading = result <= 0xFFFF && number.mark != '&';
-    if (short_reading) result = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
-    number.radix_value = static_cast<int32_t>(result);
-
     number.integer_form = any_digit && !carry;
-    if (short_reading) {
-        number.integer_negative = number.radix_value < 0;
-        number.integer_magnitude = number.integer_negative ? 0u - result : result;
-    } else {
-        number.integer_negative = number.negative;
-        number.integer_magnitude = accumulator;
+    number.integer_negative = number.negative;
+    number.integer_magnitude = accumulator;
+    if (result <= 0xFFFF && number.mark != '&') {
+        auto reading = static_cast<int16_t>(result);  // the 16-bit reading
+        result = static_cast<uint32_t>(int32_t{reading});
+        number.integer_negative = reading < 0;
+        number.integer_magnitude = reading < 0 ? 0u - result : result;
     }
+    number.radix_value = static_cast<int32_t>(result);
 }
 
 }  // namespace
