@@ -1,5 +1,7 @@
 #include "runtime/numbers/argument_number.h"
 
+#include <bit>
+
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
@@ -15,14 +17,15 @@ constexpr uint32_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
 
 uint32_t biased_exponent(Double value) { return static_cast<uint32_t>(value.bits >> 52) & 0x7FF; }
 
-// Every 32-bit integer is a double exactly.
+// Every 32-bit integer is a double exactly, made here in 32-bit halves.
 Double integer_to_double(int32_t integer) {
     if (integer == 0) return {0};
-    uint64_t sign = integer < 0 ? SIGN_BIT : 0;
-    uint64_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
-    uint32_t top = 31;
-    while ((magnitude >> top) == 0) --top;
-    return {sign | static_cast<uint64_t>(ONE_EXPONENT + top) << 52 | ((magnitude << (52 - top)) & FRACTION_BITS)};
+    uint32_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
+    auto lacking = static_cast<uint8_t>(std::countl_zero(magnitude));
+    // The top bit is the implicit one; the 31 below it lead the fraction.
+    magnitude <<= lacking;
+    uint32_t top = (integer < 0 ? 0x80000000 : 0) | (ONE_EXPONENT + 31 - lacking) << 20 | (magnitude & 0x7FFFFFFF) >> 11;
+    return {static_cast<uint64_t>(top) << 32 | magnitude << 21};
 }
 
 // Where there is no x87 unit, the coprocessor mode takes the integer
@@ -75,19 +78,22 @@ Double round_down(Double value) {
 }
 
 // In software arithmetic too a value out of range is an invalid operation
-// for the fault handler.
+// for the fault handler. A whole number in range has its lowest 37 bits
+// clear, so the top half of the double tells all.
 int16_t to_integer16(Double value) {
     if constexpr (x87::BUILT) {
         if (coprocessor_mode()) return x87::to_integer16(value.bits);
     }
-    uint32_t exponent = biased_exponent(value);
-    bool negative = (value.bits & SIGN_BIT) != 0;
     if ((value.bits & ~SIGN_BIT) == 0) return 0;
-    if (exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
-    uint32_t shift = 52 - (exponent - ONE_EXPONENT);
-    uint64_t significand = (value.bits & FRACTION_BITS) | (FRACTION_BITS + 1);
-    if ((significand & ((uint64_t{1} << shift) - 1)) != 0) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
-    auto magnitude = static_cast<uint32_t>(significand >> shift);
+    auto top = static_cast<uint32_t>(value.bits >> 32);
+    uint32_t exponent = top >> 20 & 0x7FF;
+    if (static_cast<uint32_t>(value.bits) != 0 || exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15)
+        raise_arithmetic_fault(FAULT_INVALID_OPERATION);
+    uint32_t shift = 20 - (exponent - ONE_EXPONENT);
+    uint32_t significand = (top & 0xFFFFF) | 0x100000;
+    if ((significand & ((uint32_t{1} << shift) - 1)) != 0) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
+    uint32_t magnitude = significand >> shift;
+    bool negative = (top & 0x80000000) != 0;
     if (magnitude > (negative ? 0x8000u : 0x7FFFu)) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
     return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
 }

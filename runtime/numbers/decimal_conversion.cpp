@@ -1,32 +1,14 @@
 #include "runtime/numbers/decimal_conversion.h"
 
+#include <bit>
+
 #include "runtime/numbers/powers_of_ten.h"
 
 namespace {
 
 constexpr uint64_t TOP_BIT = 0x8000000000000000;
-constexpr uint64_t LOW_32 = 0xFFFFFFFF;
-
-struct Wide {
-    uint64_t high;
-    uint64_t low;
-};
-
-uint64_t multiply_32(uint64_t left, uint64_t right) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(left)) * static_cast<uint32_t>(right);
-}
-
-// The 128-bit product from four 32 × 32 -> 64-bit partial products, which
-// every target multiplies without a library call.
-Wide multiply_64(uint64_t left, uint64_t right) {
-    uint64_t low_low = multiply_32(left, right);
-    uint64_t low_high = multiply_32(left, right >> 32);
-    uint64_t high_low = multiply_32(left >> 32, right);
-    uint64_t high_high = multiply_32(left >> 32, right >> 32);
-    uint64_t middle = (low_low >> 32) + (low_high & LOW_32) + (high_low & LOW_32);
-    return {high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
-            middle << 32 | (low_low & LOW_32)};
-}
+constexpr uint8_t WORDS = 2;  // 32-bit words of a significand
+constexpr uint32_t WORD_TOP = 0x80000000;
 
 // Round to nearest, ties to even, on the bits below `kept`, given as the
 // remainder aligned to the top of a 64-bit word.
@@ -37,25 +19,46 @@ bool rounds_up(uint64_t kept, uint64_t remainder) {
 }  // namespace
 
 Extended multiply_extended(Extended left, Extended right) {
-    Wide product = multiply_64(left.significand, right.significand);
+    // The 128-bit product, word by word as on paper, least significant word
+    // first: 32 × 32 -> 64-bit partial products, which every target
+    // multiplies without a library call.
+    const uint32_t left_words[WORDS] = {static_cast<uint32_t>(left.significand),
+                                        static_cast<uint32_t>(left.significand >> 32)};
+    const uint32_t right_words[WORDS] = {static_cast<uint32_t>(right.significand),
+                                         static_cast<uint32_t>(right.significand >> 32)};
+    uint32_t product[2 * WORDS] = {};
+    for (uint8_t i = 0; i < WORDS; ++i) {
+        uint64_t carry = 0;
+        for (uint8_t j = 0; j < WORDS; ++j) {
+            carry += uint64_t{left_words[i]} * right_words[j] + product[i + j];
+            product[i + j] = static_cast<uint32_t>(carry);
+            carry >>= 32;
+        }
+        product[i + WORDS] = static_cast<uint32_t>(carry);
+    }
     // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
     int32_t exponent = left.sign_exponent + right.sign_exponent - EXTENDED_BIAS + 1;
-    if ((product.high & TOP_BIT) == 0) {
-        product.high = product.high << 1 | product.low >> 63;
-        product.low <<= 1;
+    if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
+        for (uint8_t index = 2 * WORDS - 1; index > 0; --index)
+            product[index] = product[index] << 1 | product[index - 1] >> 31;
+        product[0] <<= 1;
         --exponent;
     }
-    if (rounds_up(product.high, product.low) && ++product.high == 0) {
-        product.high = TOP_BIT;
+    // To nearest, ties to even: the low half is the remainder, and exactly
+    // half a unit rounds up only an odd significand.
+    uint64_t kept = uint64_t{product[2 * WORDS - 1]} << 32 | product[WORDS];
+    uint32_t remainder_top = product[WORDS - 1];
+    bool up = remainder_top > WORD_TOP ||
+              (remainder_top == WORD_TOP && (product[0] != 0 || (product[WORDS] & 1) != 0));
+    if (up && ++kept == 0) {
+        kept = TOP_BIT;
         ++exponent;
     }
-    return {product.high, static_cast<uint16_t>(exponent)};
+    return {kept, static_cast<uint16_t>(exponent)};
 }
 
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    // Normalized by counting the places it lacks, without a branch for each.
-    uint32_t lacking = 0;
-    for (uint32_t bit = 57; bit <= 63; ++bit) lacking += digits < uint64_t{1} << bit ? 1u : 0u;
+    auto lacking = static_cast<uint8_t>(std::countl_zero(digits));
     Extended value{digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
     bool negative = exponent < 0;
     auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);

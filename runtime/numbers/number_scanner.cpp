@@ -21,7 +21,8 @@ constexpr uint64_t PADDING[SIGNIFICANT_DIGITS] = {
 
 class Cursor {
 public:
-    explicit Cursor(StringValue text) : text_(text) {}
+    // Until the scan starts, the limit is the end of the text.
+    explicit Cursor(StringValue text) : text_(text), limit_(text.length) {}
 
     uint8_t peek() const { return position_ < limit_ ? text_[position_] : END; }
     void advance() { ++position_; }
@@ -35,9 +36,7 @@ public:
     }
 
     void skip_leading_blanks() {
-        while (position_ < text_.length &&
-               (text_[position_] == ' ' || text_[position_] == '\t' || text_[position_] == '\n'))
-            ++position_;
+        for (uint8_t byte = peek(); byte == ' ' || byte == '\t' || byte == '\n'; byte = peek()) advance();
     }
 
     void skip_ignored();
@@ -45,15 +44,12 @@ public:
 private:
     StringValue text_;
     uint16_t position_ = 0;
-    uint16_t limit_ = 0;
+    uint16_t limit_;
 };
 
 // Inside a decimal number blank, tab, line feed and CR are ignored wherever
 // they stand.
-bool is_ignored(uint8_t byte) {
-    constexpr uint64_t IGNORED = uint64_t{1} << ' ' | 1 << '\t' | 1 << '\n' | 1 << '\r';
-    return byte <= ' ' && (IGNORED >> byte & 1) != 0;
-}
+bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
 void Cursor::skip_ignored() {
     while (is_ignored(peek())) advance();
@@ -79,10 +75,10 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 
     bool point = false;
     bool any_digit = false;
-    bool nonzero = false;
-    uint8_t taken = 0;
-    int32_t before_point = 0;       // from the first nonzero digit on, all of them
-    int32_t zeros_after_point = 0;  // before the first nonzero digit
+    uint8_t taken = 0;  // digits from the first nonzero one, up to SIGNIFICANT_DIGITS
+    // The digits before the point less the zeros before the first nonzero
+    // digit, on either side of the point: the scale of the digits taken.
+    int16_t places = 0;
     uint64_t digits = 0;
     uint32_t magnitude = 0;
     for (;; at.advance()) {
@@ -96,17 +92,16 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         }
         auto digit = static_cast<uint8_t>(byte - '0');
         any_digit = true;
-        if (!point) magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
-        nonzero = nonzero || digit != 0;
-        if (!nonzero) {
-            if (point) ++zeros_after_point;
-            continue;
+        if (!point) {
+            magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
+            ++places;
         }
-        if (taken < SIGNIFICANT_DIGITS) {
+        if (taken == 0 && digit == 0) {
+            --places;
+        } else if (taken < SIGNIFICANT_DIGITS) {
             digits = digits * 10 + digit;
             ++taken;
         }
-        if (!point) ++before_point;
     }
 
     bool marker = false;
@@ -131,9 +126,9 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.integer_negative = number.negative;
     number.integer_magnitude = magnitude;
 
-    if (!nonzero) return;
+    if (taken == 0) return;
     number.digits = digits * PADDING[SIGNIFICANT_DIGITS - taken];
-    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + before_point - zeros_after_point;
+    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
     number.exponent = static_cast<int16_t>(exponent);
@@ -166,18 +161,16 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.mark = at.peek();
 
     uint32_t result = number.negative ? 0u - accumulator : accumulator;
-    bool short_reading = result <= 0xFFFF && number.mark != '&';
-    if (short_reading) result = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
-    number.radix_value = static_cast<int32_t>(result);
-
     number.integer_form = any_digit && !carry;
-    if (short_reading) {
-        number.integer_negative = number.radix_value < 0;
-        number.integer_magnitude = number.integer_negative ? 0u - result : result;
-    } else {
-        number.integer_negative = number.negative;
-        number.integer_magnitude = accumulator;
+    number.integer_negative = number.negative;
+    number.integer_magnitude = accumulator;
+    if (result <= 0xFFFF && number.mark != '&') {
+        auto reading = static_cast<int16_t>(result);  // the 16-bit reading
+        result = static_cast<uint32_t>(int32_t{reading});
+        number.integer_negative = reading < 0;
+        number.integer_magnitude = reading < 0 ? 0u - result : result;
     }
+    number.radix_value = static_cast<int32_t>(result);
 }
 
 }  // namespace
@@ -186,10 +179,10 @@ ScannedNumber scan_text(StringValue text) {
     ScannedNumber number{};
     Cursor at(text);
     at.skip_leading_blanks();
-    if (at.position() < text.length && text[at.position()] == '&') {
+    if (at.peek() == '&') {
         at.advance();
         uint8_t radix_bits = 3;
-        uint8_t letter = at.position() < text.length ? upper_case(text[at.position()]) : END;
+        uint8_t letter = upper_case(at.peek());
         if (letter == 'H' || letter == 'O') {
             at.advance();
             if (letter == 'H') radix_bits = 4;
