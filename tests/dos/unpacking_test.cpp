@@ -1,7 +1,8 @@
-// LAPDOZER.COM in less memory than it needs: the unpacking at start-up and
-// the program itself each end the run at once, with nothing written and
-// nothing changed, when their part does not fit; in a block smaller than
-// 64 KB that holds both, the program runs as usual.
+// LAPDOZER.COM unpacks at start-up the program image that the link made,
+// byte for byte. In less memory than it needs, the unpacking and the program
+// itself each end the run at once, with nothing written and nothing changed,
+// when their part does not fit; in a block smaller than 64 KB that holds
+// both, the program runs as usual.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,17 @@ unsigned long stack_floor() {
     if (at == std::string::npos) return 0;
     size_t start = map.rfind("0x", at);
     return std::stoul(map.substr(start), nullptr, 16);
+}
+
+TEST(Unpacking, GivesTheLinkedImage) {
+    std::string image = read_file(LAPDOZER_IMAGE);
+    ASSERT_GT(image.size(), 8192u);
+    DosboxSession session;
+    session.add_program(LAPDOZER_COM);
+    session.add_program(LAPDOZER_DOS_TOOLS "/UNPACKED.COM");
+    session.add_line("UNPACKED LAPDOZER.COM " + std::to_string(image.size()) + " IMAGE.BIN 1,30");
+    ASSERT_TRUE(session.run()) << session.log();
+    EXPECT_TRUE(session.file("IMAGE.BIN") == image);
 }
 
 struct Block {
