@@ -14,16 +14,16 @@ struct Match {
     size_t distance = 0;
 };
 
-// The longest match of at most `most` bytes from `from` back; any shorter
-// length at the same distance is a match too, so that is all the parse
-// needs to know of a place.
+// How many bytes from `at` on, at most `most`, repeat those from `from` on.
 size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from, size_t most) {
     size_t length = 0;
     while (length < most && at + length < bytes.size() && bytes[from + length] == bytes[at + length]) ++length;
     return length;
 }
 
-// At every position, the longest near match and the longest far match.
+// At every position, the longest near match and the longest far match: any
+// shorter length at the same distance is a match too, so that is all the
+// parse needs to know of a place.
 struct Matches {
     std::vector<Match> near;
     std::vector<Match> far;
