@@ -105,6 +105,11 @@ void flush_output() {
 }
 
 void append_output(const uint8_t* bytes, size_t count) {
+    // The stream and the report hand their bytes over one at a time.
+    if (count == 1 && output_used < sizeof output_buffer) {
+        output_buffer[output_used++] = *bytes;
+        return;
+    }
     if (count > sizeof output_buffer - output_used) flush_output();
     for (size_t index = 0; index < count; ++index) {
         if (output_used == sizeof output_buffer) flush_output();
@@ -132,14 +137,7 @@ uint16_t device_information(uint8_t handle) {
     return isatty(handle) ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
 }
 
-void write_standard_output(const uint8_t* bytes, uint16_t count) {
-    // The stream hands its bytes over one at a time.
-    if (count == 1 && output_used < sizeof output_buffer) {
-        output_buffer[output_used++] = *bytes;
-        return;
-    }
-    host::append_output(bytes, count);
-}
+void write_standard_output(const uint8_t* bytes, uint16_t count) { host::append_output(bytes, count); }
 
 void direct_console_output(uint8_t byte) {
     host::before_direct_output(byte);
