@@ -42,6 +42,26 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
 
 void load_control_word(uint16_t control) { asm volatile("fldcw %0" : : "m"(control)); }
 
+// 64-bit precision and the given rounding for the one step in its scope; the
+// previous control word comes back after it. A word already in force is not
+// loaded again.
+class StepControl {
+public:
+    explicit StepControl(uint16_t rounding)
+        : previous_(control_word()), work_(with_rounding(previous_, rounding)) {
+        if (work_ != previous_) load_control_word(work_);
+    }
+    ~StepControl() {
+        if (work_ != previous_) load_control_word(previous_);
+    }
+    StepControl(const StepControl&) = delete;
+    StepControl& operator=(const StepControl&) = delete;
+
+private:
+    uint16_t previous_;
+    uint16_t work_;
+};
+
 // The faults flagged that the control word does not mask.
 void raise_unmasked(uint16_t status, uint16_t control) {
     auto faults = static_cast<uint16_t>(status & ~control & FAULTS);
@@ -97,9 +117,7 @@ Powers powers_for(int16_t exponent) {
     "3:\n\t"
 
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    uint16_t control = control_word();
-    uint16_t work = with_rounding(control, ROUND_TO_NEAREST);
-    if (work != control) load_control_word(work);
+    StepControl step(ROUND_TO_NEAREST);
     Powers powers = powers_for(exponent);
     auto integer = static_cast<int64_t>(digits);
     Extended value;
@@ -108,14 +126,11 @@ Extended scale_decimal(uint64_t digits, int16_t exponent) {
                  : [integer] "m"(integer), [count] "m"(powers.count), [first] "m"(*powers.power[0]),
                    [second] "m"(*powers.power[1]), [third] "m"(*powers.power[2])
                  : "st", "st(1)", "cc");
-    if (work != control) load_control_word(control);
     return value;
 }
 
 bool scaled_to_double(uint64_t digits, int16_t exponent, uint64_t& result) {
-    uint16_t control = control_word();
-    uint16_t work = with_rounding(control, ROUND_TO_NEAREST);
-    if (work != control) load_control_word(work);
+    StepControl step(ROUND_TO_NEAREST);
     Powers powers = powers_for(exponent);
     auto integer = static_cast<int64_t>(digits);
     // C0 or C3 after comparing the threshold with the value: the value is
@@ -135,19 +150,15 @@ bool scaled_to_double(uint64_t digits, int16_t exponent, uint64_t& result) {
                    [second] "m"(*powers.power[1]), [third] "m"(*powers.power[2]),
                    [threshold] "m"(OVERFLOW_THRESHOLD)
                  : "st", "st(1)", "cc");
-    if (work != control) load_control_word(control);
     return (status & 0x4100) == 0;
 }
 
 #undef LAPDOZER_X87_SCALE
 
 uint64_t extended_to_double(Extended value, uint16_t rounding) {
-    uint16_t control = control_word();
-    uint16_t work = with_rounding(control, rounding);
-    if (work != control) load_control_word(work);
+    StepControl step(rounding);
     uint64_t result;
     asm volatile("fldt %[value]\n\tfstpl %[result]" : [result] "=m"(result) : [value] "m"(value) : "st");
-    if (work != control) load_control_word(control);
     return result;
 }
 
