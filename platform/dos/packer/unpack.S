@@ -2,25 +2,14 @@
 // offset 100h, over itself, and starts it there as the system would have.
 // The decoder and the stream first move up below the stack, out of the
 // image's way; lz_pack.h describes the stream.
+#include "platform/dos/memory_top.inc"
         .code16
         .section .text.start, "ax", @progbits
         .globl _start
 STACK_ROOM = 256
 _start:
-        // The top of the memory the system gave: the stack pointer, or the
-        // end of the program's block where that lies lower (DOSBox puts the
-        // stack at the top of the segment whatever the block).
-        movw    %sp, %di
-        movw    0x02, %ax
-        movw    %cs, %bx
-        subw    %bx, %ax
-        cmpw    $0x1000, %ax
-        jae     1f
-        shlw    $4, %ax
-        cmpw    %ax, %di
-        jbe     1f
-        movw    %ax, %di
-1:      movw    $moved_end - moved, %cx
+        memory_top %di
+        movw    $moved_end - moved, %cx
         subw    $STACK_ROOM, %di
         jb      too_little
         subw    %cx, %di
