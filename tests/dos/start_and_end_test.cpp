@@ -35,6 +35,17 @@ std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const st
     return std::pair{std::stoul(address.substr(0, 4), nullptr, 16), std::stoul(address.substr(5), nullptr, 16)};
 }
 
+// The program and the probe tools, the system's break checking on (so that
+// a program that switches it off must put it back), and the vectors as found
+// before any run in FOUND.BIN.
+void prepare_probed_runs(DosboxSession& session) {
+    session.add_program(LAPDOZER_COM);
+    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
+    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
+    session.add_line("HANDLERS breakon");
+    session.add_line("PEEK FOUND.BIN");
+}
+
 // Each way out, with coprocessor arithmetic (DOSBox reports a coprocessor)
 // and with software arithmetic: the floating-point set-up takes over 02h and
 // 23h only in the first, 34h to 3Dh in both.
@@ -59,11 +70,7 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     };
     constexpr int WAYS = sizeof ways / sizeof ways[0];
     DosboxSession session;
-    session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
-    session.add_line("HANDLERS breakon");
-    session.add_line("PEEK FOUND.BIN");
+    prepare_probed_runs(session);
     for (int index = 0; index < WAYS; ++index) {
         if (ways[index].before != nullptr) session.add_line(ways[index].before);
         session.add_run("LAPDOZER", ways[index].tail, "RUN" + std::to_string(index) + ".TXT");
@@ -118,11 +125,7 @@ TEST(StartAndEnd, VersionTests) {
         {"ver set 3 30", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
     };
     DosboxSession session;
-    session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
-    session.add_line("HANDLERS breakon");
-    session.add_line("PEEK FOUND.BIN");
+    prepare_probed_runs(session);
     for (int index = 0; index < 5; ++index) {
         session.add_line(versions[index].command);
         session.add_run("LAPDOZER", "1,30", "RUN" + std::to_string(index) + ".TXT");
