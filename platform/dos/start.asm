@@ -19,8 +19,10 @@ segment _END
 _program_variables_end:
         resw    1
 
-segment _TEXT
+segment PSP
         resb    100h
+
+segment _TEXT
 ..start:
         cld
         memory_top di
