@@ -72,15 +72,16 @@ extern "C" void x87_load_control(const uint16_t* control);
 #pragma aux x87_load_control = "fldcw word ptr [bx]" parm[bx] modify exact[]
 extern "C" void x87_initialize(const uint16_t* control);
 #pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
-// integer × factors[0] × factors[1] × factors[2], stored as an extended value.
-extern "C" void x87_scale(const int64_t* integer, const void* const* factors, void* product);
+// integer × first × second × third, stored as an extended value.
+extern "C" void x87_scale(const int64_t* integer, const void* first, const void* second, const void* third,
+                          void* product);
 #pragma aux x87_scale = \
     "fild qword ptr [si]" \
-    "mov si,[bx]" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "mov si,2[bx]" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "mov si,4[bx]" "fld tbyte ptr [si]" "fmulp st(1),st" \
+    "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
+    "mov si,dx" "fld tbyte ptr [si]" "fmulp st(1),st" \
+    "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
-    parm[si][bx][di] modify exact[si]
+    parm[si][ax][dx][bx][di] modify exact[si]
 extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
@@ -119,17 +120,18 @@ inline void x87_store_control(uint16_t* control) { asm volatile("fnstcw %0" : "=
 inline void x87_load_control(const uint16_t* control) { asm volatile("fldcw %0" : : "m"(*control)); }
 inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfldcw %0" : : "m"(*control)); }
 
-// integer × factors[0] × factors[1] × factors[2], stored as an extended value.
-inline void x87_scale(const int64_t* integer, const void* const* factors, void* product) {
+// integer × first × second × third, stored as an extended value.
+inline void x87_scale(const int64_t* integer, const void* first, const void* second, const void* third,
+                      void* product) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"
                  "fldt %[second]\n\tfmulp\n\t"
                  "fldt %[third]\n\tfmulp\n\t"
                  "fstpt %[product]"
                  : [product] "=m"(*static_cast<X87Extended*>(product))
-                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(factors[0])),
-                   [second] "m"(*static_cast<const X87Extended*>(factors[1])),
-                   [third] "m"(*static_cast<const X87Extended*>(factors[2]))
+                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
+                   [second] "m"(*static_cast<const X87Extended*>(second)),
+                   [third] "m"(*static_cast<const X87Extended*>(third))
                  : "st", "st(1)");
 }
 

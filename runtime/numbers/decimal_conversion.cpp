@@ -59,12 +59,9 @@ Extended multiply_extended(Extended left, Extended right) {
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
     uint8_t lacking = leading_zeros64(digits);
     Extended value = {digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
-    bool negative = exponent < 0;
-    uint16_t magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
-    for (uint8_t position = 0; magnitude != 0; ++position, magnitude = static_cast<uint16_t>(magnitude >> 3)) {
-        uint8_t digit = static_cast<uint8_t>(magnitude & 7);
-        if (digit != 0) value = multiply_extended(value, power_of_ten(negative, position, digit));
-    }
+    const Extended* factors[DECIMAL_FACTOR_PLACES];
+    uint8_t count = decimal_factors(exponent, factors);
+    for (uint8_t index = 0; index < count; ++index) value = multiply_extended(value, *factors[index]);
     return value;
 }
 

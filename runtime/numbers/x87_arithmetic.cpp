@@ -26,10 +26,6 @@ const uint16_t PRECISION_CONTROL = 0x0300;
 const uint16_t PRECISION_64 = 0x0300;
 const uint16_t ROUNDING_CONTROL = 0x0C00;
 
-// The factor of a base-8 place whose digit is 0: exactly 1, so that every
-// conversion takes the same three products.
-const Extended ONE = {0x8000000000000000ull, EXTENDED_BIAS};
-
 uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
@@ -65,20 +61,15 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { x87_initialize(&control); }
 
-// One factor for each base-8 digit of the exponent's magnitude, from the
-// lowest digit up.
+// Every conversion takes the three products; a factor of exactly 1 changes
+// nothing.
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
     StepControl step(ROUND_TO_NEAREST);
-    bool negative = exponent < 0;
-    uint16_t magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
-    const void* factors[3];
-    for (uint8_t position = 0; position < 3; ++position, magnitude = static_cast<uint16_t>(magnitude >> 3)) {
-        uint8_t digit = static_cast<uint8_t>(magnitude & 7);
-        factors[position] = digit != 0 ? &power_of_ten(negative, position, digit) : &ONE;
-    }
+    const Extended* factors[DECIMAL_FACTOR_PLACES];
+    decimal_factors(exponent, factors);
     int64_t integer = static_cast<int64_t>(digits);
     Extended value;
-    x87_scale(&integer, factors, &value);
+    x87_scale(&integer, factors[0], factors[1], factors[2], &value);
     return value;
 }
 
@@ -90,12 +81,6 @@ uint64_t extended_to_double(Extended value, uint16_t rounding) {
 }
 
 uint64_t round_down(uint64_t bits) {
-    // A whole number is its own result; FRNDINT would give it back unchanged
-    // and flag nothing, so the unit is spared two control-word loads.
-    const uint64_t FRACTION = 0x000FFFFFFFFFFFFFull;
-    int16_t exponent = static_cast<int16_t>(static_cast<int16_t>((bits >> 52) & 0x7FF) - 1023);
-    if (exponent >= 52 || (exponent >= 0 && (bits & (FRACTION >> exponent)) == 0) || (bits << 1) == 0)
-        return bits;
     StepControl step(ROUND_DOWN);
     uint64_t result;
     x87_round_to_integer(&bits, &result);
