@@ -21,10 +21,19 @@ inline void clear_object(Object& object) {
     for (size_t index = 0; index < sizeof object; ++index) bytes[index] = 0;
 }
 
+// ProcessorWord is the widest integer that the processor multiplies in one
+// instruction, ProcessorProduct the type of its full product: the word of
+// multi-word arithmetic. multiply_words gives that product.
+
 // leading_zeros32 and leading_zeros64 count the zero bits above the top set
 // bit of a value other than 0.
 
 #if defined(__WATCOMC__)
+
+typedef uint16_t ProcessorWord;
+typedef uint32_t ProcessorProduct;
+extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right);
+#pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
 
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
@@ -108,6 +117,12 @@ extern "C" void x87_store_integer16(const uint64_t* value, int16_t* result, uint
     parm[si][di][bx] modify exact[]
 
 #elif defined(__GNUC__)
+
+typedef uint32_t ProcessorWord;
+typedef uint64_t ProcessorProduct;
+inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) {
+    return static_cast<ProcessorProduct>(left) * right;
+}
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
