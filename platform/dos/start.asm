@@ -19,10 +19,8 @@ segment _END
 _program_variables_end:
         resw    1
 
-segment PSP
-        resb    100h
-
 segment _TEXT
+        resb    100h
 ..start:
         cld
         memory_top di
