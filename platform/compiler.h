@@ -25,8 +25,8 @@ inline void clear_object(Object& object) {
 // instruction, ProcessorProduct the type of its full product: the word of
 // multi-word arithmetic. multiply_words gives that product.
 
-// leading_zeros32 and leading_zeros64 count the zero bits above the top set
-// bit of a value other than 0.
+// leading_zeros32 counts the zero bits above the top set bit of a value
+// other than 0.
 
 #if defined(__WATCOMC__)
 
@@ -70,12 +70,6 @@ inline uint8_t leading_zeros32(uint32_t value) {
         value <<= 1;
     }
     return count;
-}
-
-inline uint8_t leading_zeros64(uint64_t value) {
-    uint32_t high = static_cast<uint32_t>(value >> 32);
-    if (high != 0) return leading_zeros32(high);
-    return static_cast<uint8_t>(32 + leading_zeros32(static_cast<uint32_t>(value)));
 }
 
 // The x87 steps, each one instruction sequence with its memory operands
@@ -130,7 +124,6 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
 #define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
 
 inline uint8_t leading_zeros32(uint32_t value) { return static_cast<uint8_t>(__builtin_clz(value)); }
-inline uint8_t leading_zeros64(uint64_t value) { return static_cast<uint8_t>(__builtin_clzll(value)); }
 
 #if defined(__i386__) || defined(__x86_64__)
 // The x87 steps, each one assembly statement that leaves the register stack

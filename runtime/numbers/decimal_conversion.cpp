@@ -67,8 +67,12 @@ Extended multiply_extended(Extended left, Extended right) {
 }
 
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    uint8_t lacking = leading_zeros64(digits);
-    Extended value = {digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
+    // Normalized one bit at a time: the padded digits lack at most 7.
+    Extended value = {digits, static_cast<uint16_t>(EXTENDED_BIAS + 63)};
+    while ((value.significand & TOP_BIT) == 0) {
+        value.significand <<= 1;
+        --value.sign_exponent;
+    }
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     uint8_t count = decimal_factors(exponent, factors);
     for (uint8_t index = 0; index < count; ++index) value = multiply_extended(value, *factors[index]);
@@ -84,20 +88,17 @@ bool reaches_overflow_threshold(Extended value) {
 uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
     // The double's biased exponent for the value's top bit.
     int32_t biased = static_cast<int32_t>(value.sign_exponent) - (EXTENDED_BIAS - 1023);
-    if (biased >= 1) {
-        // 53 bits stay. Adding them to the exponent field one below lets a
-        // rounding carry into 2^53 step the exponent up by itself.
-        uint64_t kept = value.significand >> 11;
-        if (rounds_up(kept, value.significand << 53)) ++kept;
-        return (static_cast<uint64_t>(biased - 1) << 52) + kept;
-    }
-    // Below 2^-1022: the subnormal grid of 2^-1074 keeps fewer bits. A
-    // subnormal that rounds up to 2^52 units is 2^-1022, which is the same
-    // bit pattern.
-    uint32_t shift = static_cast<uint32_t>(12 - biased);
+    // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
+    // 2^-1074 keeps fewer.
+    bool normal = biased >= 1;
+    int32_t shift = normal ? 11 : 12 - biased;
     if (shift > 64) return 0;
     uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
-    if (rule == SubnormalResults::truncated) return kept;
-    uint64_t remainder = shift == 64 ? value.significand : value.significand << (64 - shift);
-    return rounds_up(kept, remainder) ? kept + 1 : kept;
+    uint64_t remainder = value.significand << (64 - shift);
+    bool up = (normal || rule == SubnormalResults::rounded) && rounds_up(kept, remainder);
+    // Adding the bits to the exponent field one below lets a rounding carry
+    // into 2^53 step the exponent up by itself; a subnormal that rounds up
+    // to 2^52 units is 2^-1022, which is the same bit pattern.
+    uint64_t exponent_field = normal ? static_cast<uint64_t>(biased - 1) << 52 : 0;
+    return exponent_field + kept + (up ? 1 : 0);
 }
