@@ -72,14 +72,15 @@ bool break_setting_taken;
 uint8_t break_setting_found;
 bool breaking;
 
-platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
+// Open Watcom expands in place only the functions marked inline.
+inline platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
     platform::InterruptVector vector;
     vector.offset = offset;
     vector.segment = segment;
     return vector;
 }
 
-platform::InterruptVector system_vector(uint8_t number) {
+inline platform::InterruptVector system_vector(uint8_t number) {
     uint32_t handler = dos_get_vector(number);
     return vector_of(static_cast<uint16_t>(handler >> 16), static_cast<uint16_t>(handler));
 }
