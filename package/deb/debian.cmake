@@ -2,7 +2,6 @@
 # asks of every package, built by CPack. Included from the top-level list,
 # whose install rules it packs.
 
-set(LAPDOZER_CONTACT "LAPDOZER developers <noreply@lapdozer.org>")
 set(deb_source ${CMAKE_CURRENT_LIST_DIR})
 set(deb_folder ${PROJECT_BINARY_DIR}/package/deb)
 file(MAKE_DIRECTORY ${deb_folder})
