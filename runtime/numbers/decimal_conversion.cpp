@@ -75,7 +75,7 @@ bool reaches_overflow_threshold(Extended value) {
             value.significand >= OVERFLOW_THRESHOLD.significand);
 }
 
-uint64_t extended_to_double(Extended value, SubnormalResults rule) {
+uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
     // The double's biased exponent for the value's top bit.
     int32_t biased = value.sign_exponent - (EXTENDED_BIAS - 1023);
     if (biased >= 1) {
