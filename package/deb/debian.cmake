@@ -36,8 +36,10 @@ configure_file(${deb_source}/copyright.in ${deb_folder}/copyright @ONLY)
 
 # As Debian's own packaging does, the installed program loses the compiler
 # notes that the static link gathered from every object.
-install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-  \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lapdozer COMMAND_ERROR_IS_FATAL ANY)")
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+    \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lapdozer COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 install(FILES ${deb_folder}/lapdozer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${deb_folder}/copyright ${deb_folder}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${deb_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
