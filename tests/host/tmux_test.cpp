@@ -332,22 +332,29 @@ TEST_F(Terminal, TerminalIsWholeAfterEveryEnd) {
 
 // Ctrl-Z at the key prompt gives the shell a whole terminal in its own
 // modes; fg gives the program its modes back and shows the prompt again,
-// and one key without echo ends the wait. Sent to the background, the
-// program leaves the terminal alone until it is in the foreground again.
+// and one key without echo ends the wait. In the background the program
+// leaves the terminal alone until it is in the foreground again: the
+// system stops it at its key read, or at the mode change for it.
 TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
     if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const std::string prompt = "Hit any key to return to system";
+    enum class Stop { suspend_key, suspend_key_and_bg, started_in_background };
     struct StopCase {
         const char* name;
         std::string before;
         std::string arguments;
         bool cursor_hidden;  // while the prompt waits
-        bool background;     // bg before fg
+        Stop stop;
     };
     const StopCase cases[] = {
-        {"report only", "", "1e400", false, false},
-        {"after screen output", "mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area; ", "", true, false},
-        {"in the background between", "", "1e400", false, true},
+        {"report only", "", "1e400", false, Stop::suspend_key},
+        {"after screen output", "mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area; ", "", true, Stop::suspend_key},
+        {"in the background between", "", "1e400", false, Stop::suspend_key_and_bg},
+        {"started in the background", "", "1e400", false, Stop::started_in_background},
+    };
+    auto stopped_twice = [](const std::vector<std::string>& shown) {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& row) { return row.rfind("[1]+  Stopped ", 0) == 0; }) == 2;
     };
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     // The last rows that hold anything; the capture leaves out blanks at the
@@ -364,24 +371,26 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
         SCOPED_TRACE(tested.name);
         Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i -b");
         ASSERT_TRUE(pane.wait_until(last_rows({"$"})));
-        pane.tmux({"send-keys", tested.before + "s=$(stty -g); echo hello; lapdozer " + tested.arguments, "Enter"});
-        ASSERT_TRUE(pane.wait_for_text(prompt));
-        pane.tmux({"send-keys", "C-z"});
-        ASSERT_TRUE(pane.wait_until(last_rows({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
-        EXPECT_EQ(pane.cursor().substr(0, 4), "1 2 ");
-        if (tested.background) {
+        std::string command = tested.before + "s=$(stty -g); echo hello; lapdozer " + tested.arguments;
+        if (tested.stop == Stop::started_in_background) {
+            pane.tmux({"send-keys", command + " &", "Enter"});
+            ASSERT_TRUE(pane.wait_for_text("Stopped "));
+            pane.tmux({"send-keys", "jobs -l", "Enter"});
+            EXPECT_TRUE(pane.wait_for_text("Stopped (tty output)"));
+        } else {
+            pane.tmux({"send-keys", command, "Enter"});
+            ASSERT_TRUE(pane.wait_for_text(prompt));
+            pane.tmux({"send-keys", "C-z"});
+            ASSERT_TRUE(pane.wait_until(last_rows({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
+            EXPECT_EQ(pane.cursor().substr(0, 4), "1 2 ");
+        }
+        if (tested.stop == Stop::suspend_key_and_bg) {
             pane.tmux({"send-keys", "bg", "Enter"});
-            // Stopped by its key read, without setting the terminal's modes
-            // or drawing from the background.
-            ASSERT_TRUE(pane.wait_until([](const std::vector<std::string>& shown) {
-                return std::count_if(shown.begin(), shown.end(), [](const std::string& row) {
-                           return row.rfind("[1]+  Stopped ", 0) == 0;
-                       }) == 2;
-            }));
+            ASSERT_TRUE(pane.wait_until(stopped_twice));
             pane.tmux({"send-keys", "jobs -l", "Enter"});
             EXPECT_TRUE(pane.wait_for_text("Stopped (tty input)"));
             std::vector<std::string> shown = pane.rows();
-            EXPECT_EQ(std::count(shown.begin(), shown.end(), prompt), 1);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), prompt), 1) << "drawn from the background";
         }
         pane.tmux({"send-keys", "seq 60", "Enter"});
         ASSERT_TRUE(pane.wait_until(last_rows({"59", "60", "$"})));
