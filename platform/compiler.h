@@ -1,13 +1,19 @@
 // The one place where the two compilers of the core differ. GCC builds it for
 // the host in C++20; Open Watcom builds it for DOS in its C++98 with nullptr,
 // static_assert, decltype and long long (wpp -za0x). Everything else in the
-// core is written in the language that both accept.
+// core is written in the language that both accept. Two of Open Watcom's
+// limits shape that language beyond C++98: it deduces no array bound in a
+// template, and it takes nullptr everywhere but as the operand of a return,
+// so a function returns a named null pointer instead.
 #pragma once
 
 // The fixed-width integer types, in the global namespace for both: Open
 // Watcom's <cstdint> puts them in std:: only.
 #include <stddef.h>
 #include <stdint.h>
+
+// leading_zeros32 and leading_zeros64 count the zero bits above the top set
+// bit of a value other than 0.
 
 #if defined(__WATCOMC__)
 
@@ -17,6 +23,10 @@
 // Open Watcom inlines no function across files, and these are called from
 // other files only.
 #define LAPDOZER_NO_INLINE
+
+// A variable whose initial value the compiler must lay out as data. Open
+// Watcom cannot be asked; the host build checks the same source.
+#define LAPDOZER_CONSTINIT
 
 // The frame of the function that writes it: BP, which every function of the
 // DOS build sets up (-of+) as the link to its caller's frame, followed by
@@ -54,9 +64,9 @@ inline uint8_t leading_zeros64(uint64_t value) {
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
+#define LAPDOZER_CONSTINIT constinit
 #define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
 
-// For a value other than 0.
 inline uint8_t leading_zeros32(uint32_t value) { return static_cast<uint8_t>(__builtin_clz(value)); }
 inline uint8_t leading_zeros64(uint64_t value) { return static_cast<uint8_t>(__builtin_clzll(value)); }
 

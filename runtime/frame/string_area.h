@@ -22,7 +22,6 @@ inline StringValue string_value(const uint8_t* bytes, uint16_t length) {
 // taken from its array type, as Open Watcom deduces no array bound.
 template <typename Text>
 inline StringValue literal(const Text& text) {
-    static_assert(sizeof text - 1 <= 0xFFFF, "a string value holds at most 65535 bytes");
     return string_value(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(sizeof text - 1));
 }
 

@@ -80,7 +80,8 @@ void put_back_vectors() {
 // nullptr when there is none.
 const uint8_t* no87_value(const uint8_t* environment) {
     static const uint8_t NAME[] = {'N', 'O', '8', '7', '='};
-    if (environment == nullptr) return nullptr;
+    const uint8_t* const NO_VALUE = nullptr;
+    if (environment == nullptr) return NO_VALUE;
     for (const uint8_t* entry = environment; *entry != 0; ++entry) {
         // The entry's NUL differs from every byte of the name, so the
         // comparison never reads past it.
@@ -89,7 +90,7 @@ const uint8_t* no87_value(const uint8_t* environment) {
         if (matched == sizeof NAME) return entry + sizeof NAME;
         while (*entry != 0) ++entry;
     }
-    return nullptr;
+    return NO_VALUE;
 }
 
 // The value without its leading blanks, trailing ones kept, then CR LF; an
@@ -100,7 +101,8 @@ void write_no87_value(const uint8_t* value) {
     const uint8_t* end = value;
     while (*end != 0) ++end;
     while (value != end) {
-        uint16_t count = static_cast<uint16_t>(end - value > 0xFFFF ? 0xFFFF : end - value);
+        size_t left = static_cast<size_t>(end - value);
+        uint16_t count = static_cast<uint16_t>(left < 0xFFFF ? left : 0xFFFF);
         platform::write_standard_output(value, count);
         value += count;
     }
