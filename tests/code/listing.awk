@@ -146,7 +146,7 @@ BEGIN {
 /^Segment: / {
     section = $2
     function_name = ""
-    if ($4 != "USE16") {
+    if ($0 !~ / USE16 /) {
         offset = "0000"; bytes_text = ""; instruction = $0
         report("a 32-bit segment")
     }
