@@ -9,10 +9,14 @@
 # prefixes, the opcode and its ModR/M byte finds them all.
 #
 # An 8087 instruction must follow an FWAIT, with at most a segment override
-# in between. A non-waiting control instruction (FNINIT, FNSTSW and the
-# like) is allowed only in the functions that the file named by the variable
-# "allowed" lists for it; with "every_allowed_used" set, every entry there
-# must be used, so that the list stays exact.
+# in between. The 8087 runs beside the processor, so an FWAIT, alone or
+# before the next 8087 instruction, must also follow each of its stores to
+# memory before the processor goes on. A non-waiting control instruction
+# (FNINIT, FNSTSW and the like) is allowed only in the functions that the
+# file named by the variable "allowed" lists for it, and a store that the
+# processor does not wait for only in those listed for "store". With
+# "every_allowed_used" set, every entry there must be used, so that the list
+# stays exact.
 
 function hex(text,    value, i) {
     value = 0
@@ -24,6 +28,27 @@ function hex(text,    value, i) {
 function report(why) {
     printf "%s: %s:%s%s: %s  %s: %s\n", unit, section, offset, \
         function_name == "" ? "" : " in " function_name, bytes_text, instruction, why
+    faults++
+}
+
+# The last 8087 store to memory, until an FWAIT follows it.
+function remember_store() {
+    store_unit = unit; store_section = section; store_offset = offset
+    store_function = function_name; store_bytes = bytes_text; store_instruction = instruction
+    store_pending = 1
+}
+
+# The processor goes on, or the code ends, with no FWAIT after the store.
+function store_not_waited_for(    key) {
+    store_pending = 0
+    key = store_function SUBSEP "store"
+    if (key in allowed_entry) {
+        used_entry[key] = 1
+        return
+    }
+    printf "%s: %s:%s%s: %s  %s: %s\n", store_unit, store_section, store_offset, \
+        store_function == "" ? "" : " in " store_function, store_bytes, store_instruction, \
+        "8087 store without an FWAIT after it before the processor goes on"
     faults++
 }
 
@@ -86,6 +111,11 @@ BEGIN {
     no_wait_form["D9/7"] = "fnstcw"
     no_wait_form["DD/6"] = "fnsave"
     no_wait_form["DD/7"] = "fnstsw"
+    # The reg fields of the memory forms that store to memory.
+    x87_stores["D9"] = "2367"
+    x87_stores["DB"] = "237"
+    x87_stores["DD"] = "2367"
+    x87_stores["DF"] = "2367"
 
     # Opcodes of the 80186 and later, and those the 8086 leaves undefined.
     later["0F"] = "two-byte opcode 0Fh xx (80286 and later)"
@@ -136,6 +166,7 @@ BEGIN {
 }
 
 /^@unit / {
+    if (store_pending) store_not_waited_for()
     unit = substr($0, 7)
     units++
     section = ""
@@ -144,6 +175,7 @@ BEGIN {
 }
 
 /^Segment: / {
+    if (store_pending) store_not_waited_for()
     section = $2
     function_name = ""
     if ($0 !~ / USE16 /) {
@@ -154,6 +186,7 @@ BEGIN {
 }
 
 /^Comdat: / {
+    if (store_pending) store_not_waited_for()
     line = substr($0, 9)
     function_name = short_name(substr(line, 1, index(line, " SEGMENT ") - 1))
     section = $0
@@ -234,7 +267,7 @@ function x87_fault(code, modrm, lead,    esc, b, reg, form, name) {
     return ""
 }
 
-function check_instruction(    count, byte, i, code, lead, modrm, why) {
+function check_instruction(    count, byte, i, code, lead, modrm, why, is_x87, waits) {
     count = split(bytes_text, byte, " ")
     # Prefixes: FWAIT, segment overrides, lock and repeat. A later
     # processor's prefix is taken as the opcode, which it fails as.
@@ -245,16 +278,23 @@ function check_instruction(    count, byte, i, code, lead, modrm, why) {
     modrm = i < count ? byte[i + 1] : ""
     why = opcode_fault(code, modrm)
     if (why == "" && instruction ~ /^\?\?\?\?/) why = "not an instruction of this processor family"
-    if (why == "" && code ~ /^D[89A-F]$/ && modrm != "") why = x87_fault(code, modrm, lead)
+    is_x87 = code ~ /^D[89A-F]$/ && modrm != ""
+    if (why == "" && is_x87) why = x87_fault(code, modrm, lead)
     if (why != "") report(why)
+
+    waits = (count == 1 && code == "9B") || (is_x87 && lead ~ /^9B/)
+    if (store_pending && waits) store_pending = 0
+    else if (store_pending && !is_x87) store_not_waited_for()
+    if (is_x87 && hex(modrm) < 192 && index(x87_stores[code], int(hex(modrm) / 8) % 8)) remember_store()
 }
 
 END {
+    if (store_pending) store_not_waited_for()
     if (every_allowed_used)
         for (key in allowed_entry)
             if (!(key in used_entry)) {
                 split(key, part, SUBSEP)
-                print allowed_name ": " part[1] " " part[2] ": allowed, but the program has no such instruction there"
+                print allowed_name ": " part[1] " " part[2] ": listed, but nothing there needs it"
                 faults++
             }
     printf "check-8086: %d instructions in %d objects and modules: %s\n", instructions, units, \
