@@ -25,10 +25,14 @@ function hex(text,    value, i) {
     return value
 }
 
-function report(why) {
+function print_fault(unit, section, offset, function_name, bytes_text, instruction, why) {
     printf "%s: %s:%s%s: %s  %s: %s\n", unit, section, offset, \
         function_name == "" ? "" : " in " function_name, bytes_text, instruction, why
     faults++
+}
+
+function report(why) {
+    print_fault(unit, section, offset, function_name, bytes_text, instruction, why)
 }
 
 # The last 8087 store to memory, until an FWAIT follows it.
@@ -46,10 +50,8 @@ function store_not_waited_for(    key) {
         used_entry[key] = 1
         return
     }
-    printf "%s: %s:%s%s: %s  %s: %s\n", store_unit, store_section, store_offset, \
-        store_function == "" ? "" : " in " store_function, store_bytes, store_instruction, \
-        "8087 store without an FWAIT after it before the processor goes on"
-    faults++
+    print_fault(store_unit, store_section, store_offset, store_function, store_bytes, store_instruction,
+                "8087 store without an FWAIT after it before the processor goes on")
 }
 
 # "long __near f( int )" -> "f", "tw<int __near >( int )" -> "tw<int __near >";
