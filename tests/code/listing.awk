@@ -181,8 +181,8 @@ BEGIN {
     section = $2
     function_name = ""
     if ($0 !~ / USE16 /) {
-        offset = "0000"; bytes_text = ""; instruction = $0
-        report("a 32-bit segment")
+        print unit ": " section ": a 32-bit segment"
+        faults++
     }
     next
 }
@@ -198,8 +198,8 @@ BEGIN {
 }
 
 /disassembly error/ && !/^No disassembly errors/ {
-    offset = "0000"; bytes_text = ""; instruction = $0
-    report("wdis could not disassemble it")
+    print unit ": " section ": wdis: " $0
+    faults++
     next
 }
 
