@@ -27,15 +27,8 @@
 // NMI entry over this tool's own NMI handler, then INT 34h and INT 02h:
 //   arithmetic returned nmi passed on
 //
-// breakon: sets the system's break checking on (DOSBox has no BREAK
-// command), so that a program that switches it off must put it back.
-//
 // environment FILE: writes the environment block as the platform hands it
 // to the run time, up to and including the empty entry that ends it.
-//
-// equipment 0|1: clears or sets the coprocessor bit of the BIOS equipment
-// word (0040:0010), which DOSBox's interrupt 11h reports; DOSBox always
-// emulates a coprocessor.
 #include <cstddef>
 #include <cstdint>
 
@@ -312,16 +305,6 @@ void start_program() {
         uint16_t length = 0;
         while (block != nullptr && !(block[length] == 0 && (length == 0 || block[length - 1] == 0))) ++length;
         tool::write_file(words.next(), block, block == nullptr ? 0 : static_cast<uint16_t>(length + 1));
-        dos::terminate(0);
-    }
-    if (tool::same(name, "equipment")) {
-        uint8_t low = dos::far_read_byte(0x40, 0x10);
-        low = static_cast<uint8_t>(tool::number(words.next()) != 0 ? low | 0x02 : low & ~0x02);
-        dos::far_write_byte(0x40, 0x10, low);
-        dos::terminate(0);
-    }
-    if (tool::same(name, "breakon")) {
-        dos::set_break_checking(1);
         dos::terminate(0);
     }
     platform::set_interrupt_vector(0x24, platform::handler_vector(platform::RunTimeHandler::critical_error));

@@ -51,7 +51,8 @@ std::string output_name(size_t index) {
 
 // The arithmetic of a run: DOSBox always has a coprocessor in its equipment
 // word, which a tool can clear; a host always has its x87 unit, and NO87 of
-// blanks only gives it the software arithmetic without a line of output.
+// blanks only gives it the software arithmetic without a line of output, as
+// an empty NO87 does on both.
 struct Arithmetic {
     const char* name;
     std::vector<std::string> dos_lines;  // before the runs
@@ -63,13 +64,13 @@ TEST(RedirectedStream, SameBytesAsTheHostBuild) {
     for (const std::string& tail : generated_tails(60)) tails.push_back(tail);
     const Arithmetic arithmetics[] = {
         {"coprocessor", {}, {}},
-        {"software", {"HANDLERS equipment 0"}, {{"NO87", " "}}},
-        {"NO87", {"HANDLERS equipment 1", "SET NO87=  1.5 x"}, {{"NO87", "  1.5 x"}}},
+        {"no coprocessor", {"SETTING equipment 0"}, {{"NO87", " "}}},
+        {"NO87 empty", {"SETTING equipment 1", "SETTING no87"}, {{"NO87", ""}}},
+        {"NO87 printed", {"SET NO87=  1.5 x"}, {{"NO87", "  1.5 x"}}},
     };
 
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
     size_t run = 0;
     for (const Arithmetic& arithmetic : arithmetics) {
         for (const std::string& line : arithmetic.dos_lines) session.add_line(line);

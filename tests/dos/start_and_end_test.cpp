@@ -41,21 +41,24 @@ std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const st
 void prepare_probed_runs(DosboxSession& session) {
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
-    session.add_line("HANDLERS breakon");
+    session.add_line("SETTING breakon");
     session.add_line("PEEK FOUND.BIN");
 }
 
 // Each way out, with coprocessor arithmetic (DOSBox reports a coprocessor)
 // and with software arithmetic: the floating-point set-up takes over 02h and
-// 23h only in the first, 34h to 3Dh in both.
+// 23h only in the first, 34h to 3Dh in both. The ways that set NO87 come
+// last, since clearing it again ends the software arithmetic of a session
+// that chose it.
 struct WayOut {
     const char* before;  // a line that chooses the arithmetic, or nothing
     const char* tail;
     const char* after;
 };
 
-TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
+class StartAndEnd : public testing::TestWithParam<Arithmetic> {};
+
+TEST_P(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     const WayOut ways[] = {
         {nullptr, "", nullptr},
         {nullptr, "1,30", nullptr},
@@ -63,13 +66,13 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
         {nullptr, "h", nullptr},
         {nullptr, "40000,0", nullptr},
         {nullptr, "0,40000", nullptr},
-        {"HANDLERS equipment 0", "1,30", "HANDLERS equipment 1"},
-        {"HANDLERS equipment 0", "40000,0", "HANDLERS equipment 1"},
+        {"SETTING equipment 0", "1,30", "SETTING equipment 1"},
+        {"SETTING equipment 0", "40000,0", "SETTING equipment 1"},
         {"SET NO87=x", "1,30", "SET NO87="},
         {"SET NO87=x", "0,40000", "SET NO87="},
     };
     constexpr int WAYS = sizeof ways / sizeof ways[0];
-    DosboxSession session;
+    DosboxSession session(GetParam());
     prepare_probed_runs(session);
     for (int index = 0; index < WAYS; ++index) {
         if (ways[index].before != nullptr) session.add_line(ways[index].before);
@@ -112,7 +115,7 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     EXPECT_NE(offsets[0], offsets[1]);
 }
 
-TEST(StartAndEnd, VersionTests) {
+TEST_P(StartAndEnd, VersionTests) {
     struct Version {
         const char* command;
         const char* output;
@@ -124,7 +127,7 @@ TEST(StartAndEnd, VersionTests) {
         {"ver set 2 10", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
         {"ver set 3 30", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
     };
-    DosboxSession session;
+    DosboxSession session(GetParam());
     prepare_probed_runs(session);
     for (int index = 0; index < 5; ++index) {
         session.add_line(versions[index].command);
@@ -142,5 +145,8 @@ TEST(StartAndEnd, VersionTests) {
         EXPECT_EQ(after.break_checking, 1) << versions[index].command;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Arithmetics, StartAndEnd, testing::ValuesIn(BOTH_ARITHMETICS),
+                         testing::PrintToStringParamName());
 
 }  // namespace

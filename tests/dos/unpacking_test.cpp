@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/peek.h"
@@ -37,15 +38,15 @@ struct Block {
     bool runs;
 };
 
-class Memory : public testing::TestWithParam<Block> {};
+class Memory : public testing::TestWithParam<std::tuple<Block, Arithmetic>> {};
 
 TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
     // 12 KB don't hold the image and its packed stream, 24 KB hold them but
     // not the program's variables and stack, 48 KB hold everything.
     ASSERT_GT(stack_floor(), 24u * 1024);
     ASSERT_LT(stack_floor(), 48u * 1024);
-    const Block& block = GetParam();
-    DosboxSession session;
+    const auto& [block, arithmetic] = GetParam();
+    DosboxSession session(arithmetic);
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
     session.add_program(LAPDOZER_DOS_TOOLS "/HOLD.COM");
@@ -73,9 +74,12 @@ TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
-                         [](const testing::TestParamInfo<Block>& block) {
-                             return std::to_string(block.param.kilobytes) + "KB";
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory,
+                         testing::Combine(testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
+                                          testing::ValuesIn(BOTH_ARITHMETICS)),
+                         [](const testing::TestParamInfo<std::tuple<Block, Arithmetic>>& block) {
+                             return std::to_string(std::get<0>(block.param).kilobytes) + "KB_" +
+                                    arithmetic_name(std::get<1>(block.param));
                          });
 
 }  // namespace
