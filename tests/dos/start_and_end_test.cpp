@@ -3,37 +3,13 @@
 // command logic where the system loaded it, and the version tests.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/peek.h"
+#include "tests/dos/program_map.h"
 
 namespace {
-
-// Where the link map puts run_command: its start and its size.
-std::pair<unsigned long, unsigned long> run_command_extent() {
-    const std::string section = ".text._Z11run_commandv";
-    std::string map = read_file(LAPDOZER_MAP);
-    size_t at = map.find(section);
-    if (at == std::string::npos) return {0, 0};
-    size_t length = 0;
-    unsigned long address = std::stoul(map.substr(at + section.size()), &length, 16);
-    unsigned long size = std::stoul(map.substr(at + section.size() + length), nullptr, 16);
-    return {address, size};
-}
-
-// The segment and offset of an error 6 report, or nothing.
-std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const std::string& output) {
-    const std::string opening = "\r\nOverflow in module LAPDOZER at address ";
-    const std::string hex = "0123456789ABCDEF";
-    if (output.size() != opening.size() + 11 || output.compare(0, opening.size(), opening) != 0 ||
-        output.compare(output.size() - 2, 2, "\r\n") != 0)
-        return std::nullopt;
-    std::string address = output.substr(opening.size(), 9);
-    if (address.find_first_not_of(hex + ":") != std::string::npos || address[4] != ':') return std::nullopt;
-    return std::pair{std::stoul(address.substr(0, 4), nullptr, 16), std::stoul(address.substr(5), nullptr, 16)};
-}
 
 // The program and the probe tools, the system's break checking on (so that
 // a program that switches it off must put it back), and the vectors as found
@@ -105,7 +81,7 @@ TEST_P(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     unsigned long offsets[2] = {};
     for (int index = 0; index < 2; ++index) {
         std::string output = session.file("RUN" + std::to_string(4 + index) + ".TXT");
-        auto address = overflow_address(output);
+        auto address = error_address(output, "Overflow");
         ASSERT_TRUE(address) << output;
         EXPECT_EQ(address->first, found.segment) << output;
         offsets[index] = address->second;
