@@ -111,17 +111,9 @@ start:  call    next_word
         mov     [device_attribute], ax
         call    next_decimal
         mov     [fail_console], al
-        mov     ax, 3521h
-        int     21h
-        mov     [previous_handler], bx
-        mov     [previous_handler + 2], es
-        mov     dx, hook
-        mov     ax, 2521h
-        int     21h
+        hook_interrupt_21 hook, previous_handler
         ; Function 31h: stays resident with the hook and its variables; the
         ; hook runs on its callers' stacks.
-        mov     dx, (resident_end - $$ + 100h + 15) >> 4
-        mov     ax, 3100h
-        int     21h
+        stay_resident resident_end
 
 off:    db      "off", 0

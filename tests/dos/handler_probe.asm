@@ -249,13 +249,7 @@ start:  call    next_word
         jmp     fail
 
 install:
-        mov     ax, 3521h
-        int     21h
-        mov     [previous_21], bx
-        mov     [previous_21 + 2], es
-        mov     dx, hook
-        mov     ax, 2521h
-        int     21h
+        hook_interrupt_21 hook, previous_21
         mov     dx, break_handler
         mov     ax, 2523h
         int     21h
@@ -268,9 +262,7 @@ install:
         int     21h
         ; Function 31h: stays resident with the hook, the handlers and their
         ; variables; they run on their callers' stacks.
-        mov     dx, (resident_end - $$ + 100h + 15) >> 4
-        mov     ax, 3100h
-        int     21h
+        stay_resident resident_end
 
 arm_event:
         call    next_word

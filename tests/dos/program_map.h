@@ -3,22 +3,50 @@
 #pragma once
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/host/program_runner.h"
 
-// The start and the size of run_command in the link map; 0 and 0 when the
-// map doesn't name it.
+// The code addresses that wlink's map lists, lines such as
+// "0000:0ad5      void __near run_command()", with the name of each.
+inline std::vector<std::pair<unsigned long, std::string>> map_symbols() {
+    std::vector<std::pair<unsigned long, std::string>> symbols;
+    std::istringstream map(read_file(LAPDOZER_MAP));
+    for (std::string line; std::getline(map, line);) {
+        if (line.size() < 16 || line.compare(0, 5, "0000:") != 0) continue;
+        symbols.emplace_back(std::stoul(line.substr(5, 4), nullptr, 16), line.substr(15));
+    }
+    return symbols;
+}
+
+// The start and the size of run_command: up to the next symbol of the map;
+// 0 and 0 when the map doesn't name it.
 inline std::pair<unsigned long, unsigned long> run_command_extent() {
-    const std::string section = ".text._Z11run_commandv";
-    std::string map = read_file(LAPDOZER_MAP);
-    size_t at = map.find(section);
-    if (at == std::string::npos) return {0, 0};
-    size_t length = 0;
-    unsigned long address = std::stoul(map.substr(at + section.size()), &length, 16);
-    unsigned long size = std::stoul(map.substr(at + section.size() + length), nullptr, 16);
-    return {address, size};
+    auto symbols = map_symbols();
+    unsigned long start = 0;
+    for (const auto& [address, name] : symbols)
+        if (name.find(" run_command()") != std::string::npos) start = address;
+    if (start == 0) return {0, 0};
+    unsigned long end = ~0ul;
+    for (const auto& [address, name] : symbols)
+        if (address > start && address < end) end = address;
+    return {start, end - start};
+}
+
+// The most that the program's variables and stack reach: the end of its
+// variables in the map, then the stack that the start-up asks for.
+inline unsigned long memory_reach() {
+    unsigned long variables_end = 0;
+    for (const auto& [address, name] : map_symbols())
+        if (name == "_program_variables_end") variables_end = address;
+    std::string start = read_file(LAPDOZER_SOURCE "/platform/dos/start.asm");
+    size_t at = start.find("STACK_SIZE");
+    size_t equ = start.find("equ", at);
+    if (variables_end == 0 || at == std::string::npos || equ == std::string::npos) return 0;
+    return variables_end + std::stoul(start.substr(equ + 3));
 }
 
 // The segment and offset of the report of the error with this message, or
