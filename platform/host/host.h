@@ -39,7 +39,8 @@ void release_state();
 bool critical_handler_installed();
 
 // A device of the host failed: hands a critical-error code to the handler
-// that the run time installed.
-[[noreturn]] void device_failure(uint8_t critical_code);
+// that the run time installed, with the extended error that function 59h
+// then gives.
+[[noreturn]] void device_failure(uint8_t critical_code, uint16_t extended_error = 0);
 
 }  // namespace host

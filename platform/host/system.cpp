@@ -31,8 +31,10 @@ void* allocate(size_t size) {
 }
 
 void signal_setup() {
-    // A closed pipe is reported as a write error, not by dying of SIGPIPE.
+    // A closed pipe, or a file grown to the size limit, is reported as a
+    // write error, not by dying of SIGPIPE or SIGXFSZ.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace host
