@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace host {
 
@@ -15,6 +16,11 @@ void flush_output();
 
 // Where standard output goes: descriptor 1 unless a test says otherwise.
 void set_output_descriptor(int descriptor);
+
+// One write, made again when a signal interrupts it and, on a descriptor that
+// does not block, as soon as the descriptor can take bytes again, as cat
+// does. Safe in a signal handler.
+ssize_t write_some(int descriptor, const void* bytes, size_t count);
 
 // Writes all bytes to a descriptor, giving up quietly on failure.
 void write_all(int descriptor, const char* bytes, size_t count);

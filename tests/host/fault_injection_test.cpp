@@ -1,9 +1,11 @@
-// The state file under faults: every system call that a run makes on it
-// failed in turn and the process killed at each, odd files in its place, a
-// lock held by another process, and closed standard descriptors.
+// The state file and standard output under faults: every system call that a
+// run makes on the state file failed in turn and the process killed at each,
+// odd files in the file's place, a lock held by another process, closed
+// standard descriptors, and a full standard output that does not block.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -245,6 +248,63 @@ TEST_F(Faults, ClosedStandardDescriptorsNeverReachTheStateFile) {
         EXPECT_EQ(outcome.errors.empty(), (closed & 4) != 0) << where;
         EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33)) << where;
     }
+}
+
+// The system call that a process is blocked in, -1 when it runs or is gone.
+long blocked_in(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) return -1;
+    return number;
+}
+
+bool waits_for_output(pid_t process) {
+    long number = blocked_in(process);
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// Standard output a pipe that does not block and is full: the program waits
+// until it can write, as cat does, and the help screen arrives whole.
+TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
+    std::string expected = run({"h"}, OutputTo::pipe).output;
+    ASSERT_FALSE(expected.empty());
+
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+    std::string filler;
+    for (size_t block = 4096; block != 0; block /= 2) {
+        std::string bytes(block, 'x');
+        while (write(output[1], bytes.data(), block) == static_cast<ssize_t>(block)) filler += bytes;
+    }
+
+    std::vector<std::string> text{LAPDOZER_BINARY, "h"};
+    std::vector<char*> arguments;
+    for (std::string& argument : text) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    std::string state = "XDG_STATE_HOME=" + state_home();
+    char* environment[] = {state.data(), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], 1);
+        execve(arguments[0], arguments.data(), environment);
+        _exit(127);
+    }
+    close(output[1]);
+    int status = 0;
+    bool ended = false;
+    for (int round = 0; round < 2000 && !ended && !waits_for_output(child); ++round) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string arrived = read_all(output[0]);
+    close(output[0]);
+    if (!ended) waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(arrived, filler + expected);
 }
 
 }  // namespace
