@@ -60,7 +60,7 @@ protected:
     // counts and fails are the calls on them and nothing of the start-up.
     Invocation traced(std::vector<std::string> arguments, const std::string& fault) const {
         Invocation call = invocation(std::move(arguments));
-        call.wrapper = {STRACE, "-o", trace_file(), "-P", state_home(), "-P", state_home() + "/lapdozer",
+        call.wrapper = {STRACE_PROGRAM, "-o", trace_file(), "-P", state_home(), "-P", state_home() + "/lapdozer",
                         "-P", folder.state_file()};
         if (!fault.empty()) call.wrapper.insert(call.wrapper.end(), {"-e", "inject=" + fault});
         return call;
@@ -147,7 +147,7 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
 // standard output, it is a failing output.
 TEST_F(Faults, FileSizeLimitIsAFailureNotASignal) {
     Invocation call = invocation({"3,33"});
-    call.wrapper = {PRLIMIT, "--fsize=201"};
+    call.wrapper = {PRLIMIT_PROGRAM, "--fsize=201"};
     Outcome outcome = run_program(call);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(masked_error_address(outcome.output), report("Device I/O error"));
@@ -155,7 +155,7 @@ TEST_F(Faults, FileSizeLimitIsAFailureNotASignal) {
     EXPECT_EQ(run({}).output, set_at(0, 0));
 
     Invocation help = invocation({"h"});
-    help.wrapper = {PRLIMIT, "--fsize=100"};
+    help.wrapper = {PRLIMIT_PROGRAM, "--fsize=100"};
     Outcome cut = run_program(help);
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.errors, "lapdozer: write error: File too large\n");
@@ -183,7 +183,7 @@ TEST_F(Faults, NonRegularStateFileIsADeviceErrorAtOnce) {
         ASSERT_EQ(lstat(file.c_str(), &before), 0);
         for (const auto& [arguments, expected] : runs) {
             Invocation call = invocation(arguments);
-            call.wrapper = {TIMEOUT, "20"};
+            call.wrapper = {TIMEOUT_PROGRAM, "20"};
             Outcome outcome = run_program(call);
             EXPECT_EQ(outcome.status, 0) << name;
             EXPECT_EQ(masked_error_address(outcome.output), expected) << name;
@@ -203,7 +203,7 @@ TEST_F(Faults, LockHeldElsewhereEndsTheWaitWithAnError) {
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     auto run = [this](std::vector<std::string> arguments) {
         Invocation call = invocation(std::move(arguments));
-        call.wrapper = {TIMEOUT, "60"};
+        call.wrapper = {TIMEOUT_PROGRAM, "60"};
         return run_program(call);
     };
     auto started = std::chrono::steady_clock::now();
@@ -240,7 +240,7 @@ TEST_F(Faults, ClosedStandardDescriptorsNeverReachTheStateFile) {
         if (closed & 4) redirections += " 2>&-";
         Invocation call = invocation({"3,33"});
         call.output_to = OutputTo::dev_full;
-        call.wrapper = {STRACE, "-o", "/dev/null", "-P", "/dev/null", "-e", "trace=openat",
+        call.wrapper = {STRACE_PROGRAM, "-o", "/dev/null", "-P", "/dev/null", "-e", "trace=openat",
                         "-e", "inject=openat:error=ENOENT", "/bin/sh", "-c", redirections};
         Outcome outcome = run_program(call);
         std::string where = "closed mask " + std::to_string(closed);
