@@ -93,11 +93,8 @@ void flush_output() {
     size_t done = 0;
     if (output_closed && output_used != 0) fail_output(EBADF);
     while (done < output_used) {
-        ssize_t written = write(output_descriptor, output_buffer + done, output_used - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail_output(errno);
-        }
+        ssize_t written = host::write_some(output_descriptor, output_buffer + done, output_used - done);
+        if (written < 0) fail_output(errno);
         done += static_cast<size_t>(written);
     }
     output_used = 0;
@@ -150,6 +147,7 @@ uint8_t flush_and_read_key() {
 }
 
 void terminate_program(uint8_t return_code) {
+    host::end_display();
     host::flush_output();
     host::release_state();
     _exit(return_code);
