@@ -76,10 +76,10 @@ inline uint8_t leading_zeros32(uint32_t value) {
 // given by address (Extended values as their 80-bit layout). With -fpi87
 // the compiler puts an FWAIT before every waiting coprocessor instruction,
 // as the 8087 needs; the FWAIT at the end of each sequence lets the unit
-// finish its store before the processor reads the result. The 8087 takes
-// FNSTCW, FNSTSW and FNINIT while it is busy, so those go without one.
+// finish its store before the processor reads the result. Only the reset
+// is FNINIT, which does not wait: it must not deliver a fault still flagged.
 extern "C" void x87_store_control(uint16_t* control);
-#pragma aux x87_store_control = "fnstcw word ptr [bx]" "fwait" parm[bx] modify exact[]
+#pragma aux x87_store_control = "fstcw word ptr [bx]" "fwait" parm[bx] modify exact[]
 extern "C" void x87_load_control(const uint16_t* control);
 #pragma aux x87_load_control = "fldcw word ptr [bx]" parm[bx] modify exact[]
 extern "C" void x87_initialize(const uint16_t* control);
@@ -107,7 +107,7 @@ extern "C" void x87_round_to_integer(const uint64_t* value, uint64_t* result);
 // an FNCLEX racing the NMI would leave the handler a clear status word.
 extern "C" void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status);
 #pragma aux x87_store_integer16 = \
-    "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fnstsw word ptr [bx]" "fwait" \
+    "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fstsw word ptr [bx]" "fwait" \
     parm[si][di][bx] modify exact[]
 
 #elif defined(__GNUC__)

@@ -11,6 +11,13 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 const uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
 
+// 10^count for count from 0 to 9: the zeros that pad the digits to
+// SIGNIFICANT_DIGITS go on in at most two products.
+const uint8_t MOST_PADDING_STEP = 9;
+const uint32_t PADDING_STEPS[MOST_PADDING_STEP + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+};
+
 class Cursor {
 public:
     // Until the scan starts, the limit is the end of the text.
@@ -124,7 +131,11 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.integer_magnitude = magnitude;
 
     if (taken == 0) return;
-    for (; taken < SIGNIFICANT_DIGITS; ++taken) digits *= 10;
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - taken); missing != 0;) {
+        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
+        digits *= PADDING_STEPS[step];
+        missing = static_cast<uint8_t>(missing - step);
+    }
     number.digits = digits;
     int32_t exponent = static_cast<int32_t>(written_exponent) - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
