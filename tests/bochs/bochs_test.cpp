@@ -128,10 +128,12 @@ struct LapdozerCase {
     std::vector<std::string> environment;
     std::string irq13;  // the loader's count of coprocessor faults and returns from them
     bool error = false;
+    bool coprocessor = true;  // in the equipment word
 };
 
 BochsOutcome expect_as_host(const LapdozerCase& test, bool foreign_nmis) {
     BochsRun run = run_of(LAPDOZER_COM, test.tail, test.environment, foreign_nmis);
+    run.coprocessor = test.coprocessor;
     BochsOutcome outcome = run_stopped(run);
     HostRun host = run_host(run);
     EXPECT_EQ(masked_error_address(outcome.output), masked_error_address(host.output)) << test.what;
@@ -154,6 +156,8 @@ TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
         {"show", "", {}, "0000 0000"},
         {"set in software arithmetic, NO87 printed", "1,30", {"NO87=  no x87 "}, "0000 0000"},
         {"16-bit integer overflow in software arithmetic", "40000,0", {"NO87="}, "0000 0000", true},
+        {"set without a coprocessor", "1,30", {}, "0000 0000", false, false},
+        {"16-bit integer overflow without a coprocessor", "40000,0", {}, "0000 0000", true, false},
     };
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
 }
@@ -191,13 +195,16 @@ TEST(LapdozerOnBochs, PassesOnNmisThatAreNotTheCoprocessors) {
         {"set", "1,30", {}, "0000 0000"},
         {"help", "h", {}, "0000 0000"},
         {"conversions that round", "1.99999999999999999,59.5", {}, "0000 0000"},
+        {"software arithmetic", "1,30", {"NO87="}, "0000 0000"},
+        {"no coprocessor", "1,30", {}, "0000 0000", false, false},
     };
     for (const LapdozerCase& test : cases) {
-        BochsOutcome outcome = expect_as_host(test, true);
-        EXPECT_GT(nmi_counts(outcome.report).first, 0) << test.what << ": no NMI came while the program ran";
+        int raised = nmi_counts(expect_as_host(test, true).report).first;
+        if (test.coprocessor && test.environment.empty())
+            EXPECT_GT(raised, 0) << test.what << ": no NMI came while the program ran";
+        else
+            EXPECT_EQ(raised, 0) << test.what << ": the program took the NMI";
     }
-    BochsOutcome software = run_stopped(run_of(LAPDOZER_COM, "1,30", {"NO87="}, true));
-    EXPECT_EQ(report_field(software.report, "nmi"), "0000 0000");
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 ;   1 to 3   the rest of the loader
 ;   4        the run sector, written for each run:
 ;              00h  word  the program's size in bytes
-;              02h  byte  1: raise an NMI at each timer tick while the
-;                         program has an NMI handler of its own
+;              02h  byte  bit 0: raise an NMI at each timer tick while
+;                         the program has an NMI handler of its own;
+;                         bit 1: clear the equipment word's coprocessor bit
 ;              03h  byte  the hours byte at 0040:00C9 before the run
 ;              04h  byte  the minutes byte at 0040:00C8 before the run
 ;              80h        the command tail, as the program segment prefix
@@ -214,6 +215,10 @@ main:
         cmp si, cx
         jb .vector
         sti
+        test byte [run_sector + 2], 2
+        jz .coprocessor_kept
+        and byte [410h], 0FDh
+.coprocessor_kept:
         call load_program
         call build_prefix
         mov ax, 40h
