@@ -42,13 +42,13 @@ void set_counters(benchmark::State& state) {
 }
 
 // The mode as the set-up chooses it at start-up, with its control word.
-void set_up(ArithmeticMode mode) {
+void set_up(ArithmeticMode::Kind mode) {
     platform_double::reset();
     platform_double::state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
     setup_floating_point(platform::environment_block());
 }
 
-void argument_number_in(benchmark::State& state, ArithmeticMode mode) {
+void argument_number_in(benchmark::State& state, ArithmeticMode::Kind mode) {
     std::vector<std::string> strings = texts();
     std::vector<StringValue> arguments = values(strings);
     set_up(mode);
@@ -58,7 +58,7 @@ void argument_number_in(benchmark::State& state, ArithmeticMode mode) {
     set_counters(state);
 }
 
-void scan_number_in(benchmark::State& state, ArithmeticMode mode) {
+void scan_number_in(benchmark::State& state, ArithmeticMode::Kind mode) {
     std::vector<std::string> strings = texts();
     std::vector<StringValue> arguments = values(strings);
     set_up(mode);

@@ -7,22 +7,23 @@
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/argument_number.h"
 
-constinit const uint8_t* command_tail_location = nullptr;
+LAPDOZER_CONSTINIT const uint8_t* command_tail_location = nullptr;
 
 namespace {
 
-constexpr uint8_t COMMA = 0x2C;
+const uint8_t COMMA = 0x2C;
 
-constexpr uint16_t BOX_WIDTH = 68;
-constexpr int16_t DOUBLE_VERTICAL = 186;
-constexpr int16_t DOUBLE_TOP_RIGHT = 187;
-constexpr int16_t DOUBLE_BOTTOM_RIGHT = 188;
-constexpr int16_t DOUBLE_BOTTOM_LEFT = 200;
-constexpr int16_t DOUBLE_TOP_LEFT = 201;
-constexpr int16_t DOUBLE_HORIZONTAL = 205;
+const uint16_t BOX_WIDTH = 68;
+const int16_t DOUBLE_VERTICAL = 186;
+const int16_t DOUBLE_TOP_RIGHT = 187;
+const int16_t DOUBLE_BOTTOM_RIGHT = 188;
+const int16_t DOUBLE_BOTTOM_LEFT = 200;
+const int16_t DOUBLE_TOP_LEFT = 201;
+const int16_t DOUBLE_HORIZONTAL = 205;
 
 // Each exactly 68 characters wide.
-constexpr char HELP_LINES[][BOX_WIDTH + 1] = {
+const uint8_t HELP_LINE_COUNT = 6;
+const char HELP_LINES[HELP_LINE_COUNT][BOX_WIDTH + 1] = {
     "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
     "Free software by the LAPDOZER developers; it comes with no warranty.",
     "                                                                    ",
@@ -43,25 +44,26 @@ uint8_t upper_case(uint8_t byte) {
 // A line of the box between its side bytes: a text line, or for a border
 // (no text) the run of double horizontal lines.
 void print_box_line(int16_t left, const char* text, int16_t right) {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
     print_text(char_string(left));
-    print_text(text != nullptr ? StringValue{reinterpret_cast<const uint8_t*>(text), BOX_WIDTH}
+    print_text(text != nullptr ? string_value(reinterpret_cast<const uint8_t*>(text), BOX_WIDTH)
                                : repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
     print_text_line(char_string(right));
 }
 
-[[noreturn]] void print_help_screen() {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
-    print_text_line({});
+LAPDOZER_NO_RETURN void print_help_screen() {
+    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+    print_text_line(StringValue());
     print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_TOP_RIGHT);
-    for (const char* line : HELP_LINES) print_box_line(DOUBLE_VERTICAL, line, DOUBLE_VERTICAL);
+    for (uint8_t index = 0; index < HELP_LINE_COUNT; ++index)
+        print_box_line(DOUBLE_VERTICAL, HELP_LINES[index], DOUBLE_VERTICAL);
     print_box_line(DOUBLE_BOTTOM_LEFT, nullptr, DOUBLE_BOTTOM_RIGHT);
     end_program();
 }
 
 // Prints the delay that the BIOS bytes hold now.
-[[noreturn]] void print_delay(StringValue opening) {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+LAPDOZER_NO_RETURN void print_delay(StringValue opening) {
+    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
     print_text(opening);
     print_integer(platform::read_bios_data_byte(STANDBY_HOURS_OFFSET));
     print_text(literal("hour(s),"));
@@ -73,14 +75,14 @@ void print_box_line(int16_t left, const char* text, int16_t right) {
 }  // namespace
 
 void clear_command_state() {
-    for (StringValue& argument : arguments) argument = {};
+    for (int16_t index = 0; index < MAX_ARGUMENTS; ++index) arguments[index] = StringValue();
     argument_count = 0;
     hours = 0;
     minutes = 0;
 }
 
 void split_arguments(int16_t& count, StringValue* list, int16_t most) {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
     count = 0;
     StringValue* argument = nullptr;  // the one being extended, none after a comma
     const uint8_t* tail = command_tail_location;
@@ -100,7 +102,7 @@ void split_arguments(int16_t& count, StringValue* list, int16_t most) {
 }
 
 void run_command() {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
     split_arguments(argument_count, arguments, MAX_ARGUMENTS);
     // split_arguments has turned a to z into A to Z.
     StringValue first = arguments[0];

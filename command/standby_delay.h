@@ -2,13 +2,13 @@
 // the Tandy 1400LT, held in two bytes of the BIOS data area.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/frame/string_area.h"
 
-inline constexpr int16_t MAX_ARGUMENTS = 2;
-inline constexpr uint16_t STANDBY_HOURS_OFFSET = 0x00C9;
-inline constexpr uint16_t STANDBY_MINUTES_OFFSET = 0x00C8;
+const int16_t MAX_ARGUMENTS = 2;
+const uint16_t STANDBY_HOURS_OFFSET = 0x00C9;
+const uint16_t STANDBY_MINUTES_OFFSET = 0x00C8;
 
 // The command tail's location, recorded by start-up: the bytes typed after
 // the program name, ended by CR.
@@ -19,7 +19,7 @@ extern const uint8_t* command_tail_location;
 void split_arguments(int16_t& count, StringValue* arguments, int16_t most);
 
 // The program's main routine; every path ends the program.
-[[noreturn]] void run_command();
+LAPDOZER_NO_RETURN void run_command();
 
 // Gives the command logic's variables their start values.
 void clear_command_state();

@@ -34,14 +34,14 @@ struct Scan {
 };
 
 // A run on the double that has set up the mode as a program does.
-void start_in(ArithmeticMode mode) {
+void start_in(ArithmeticMode::Kind mode) {
     platform_double::reset();
     state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
     setup_floating_point(platform::environment_block());
     console_start();
 }
 
-Scan scan_in(ArithmeticMode mode, StringValue text) {
+Scan scan_in(ArithmeticMode::Kind mode, StringValue text) {
     start_in(mode);
     uint64_t bits = 0;
     bool ended = platform_double::run_step([&] { bits = scan_number(text).bits; });
@@ -76,7 +76,7 @@ void compare_modes(StringValue text) {
 }
 
 void check_argument_number(StringValue text) {
-    for (ArithmeticMode mode : {ArithmeticMode::coprocessor, ArithmeticMode::software}) {
+    for (ArithmeticMode::Kind mode : {ArithmeticMode::coprocessor, ArithmeticMode::software}) {
         start_in(mode);
         int16_t value = 0;
         bool ended = platform_double::run_step([&] { value = argument_number(text); });

@@ -1,7 +1,7 @@
 // The BIOS data area, segment 0x0040.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 

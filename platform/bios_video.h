@@ -2,7 +2,7 @@
 // and columns are counted from 0 here, as the BIOS counts them.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 
@@ -43,7 +43,7 @@ CursorInformation get_cursor_position();
 void set_cursor_position(uint8_t row, uint8_t column);
 
 // Function 01h. Bit 13 set (start line 0x20 and above) hides the cursor.
-inline constexpr uint16_t CURSOR_HIDDEN_BIT = 0x2000;
+const uint16_t CURSOR_HIDDEN_BIT = 0x2000;
 void set_cursor_shape(uint16_t shape);
 
 // Function 06h: moves the window's rows up by the given count, blanking the

@@ -3,7 +3,7 @@
 // the in-memory double of the tests.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 
@@ -23,9 +23,9 @@ const uint8_t* command_tail();
 const uint8_t* environment_block();
 
 // Function 44h subfunction 00h: the device-information word of a handle.
-inline constexpr uint16_t DEVICE_CHARACTER = 0x0080;
-inline constexpr uint16_t DEVICE_CONSOLE_INPUT = 0x0001;
-inline constexpr uint16_t DEVICE_CONSOLE_OUTPUT = 0x0002;
+const uint16_t DEVICE_CHARACTER = 0x0080;
+const uint16_t DEVICE_CONSOLE_INPUT = 0x0001;
+const uint16_t DEVICE_CONSOLE_OUTPUT = 0x0002;
 uint16_t device_information(uint8_t handle);
 
 // Function 40h on handle 1. The result is not tested by the run time.
@@ -44,20 +44,23 @@ struct CriticalError {
     bool disk;                  // the failing device is a disk
     uint16_t device_attribute;  // attribute word of the device header
 };
-inline constexpr uint8_t CRITICAL_WRITE_PROTECTED = 0x00;
-inline constexpr uint8_t CRITICAL_UNKNOWN_UNIT = 0x01;
-inline constexpr uint8_t CRITICAL_NOT_READY = 0x02;
-inline constexpr uint8_t CRITICAL_UNKNOWN_MEDIA = 0x07;
-inline constexpr uint8_t CRITICAL_OUT_OF_PAPER = 0x09;
-inline constexpr uint8_t CRITICAL_WRITE_FAULT = 0x0A;
-inline constexpr uint8_t CRITICAL_GENERAL_FAILURE = 0x0C;
+const uint8_t CRITICAL_WRITE_PROTECTED = 0x00;
+const uint8_t CRITICAL_UNKNOWN_UNIT = 0x01;
+const uint8_t CRITICAL_NOT_READY = 0x02;
+const uint8_t CRITICAL_UNKNOWN_MEDIA = 0x07;
+const uint8_t CRITICAL_OUT_OF_PAPER = 0x09;
+const uint8_t CRITICAL_WRITE_FAULT = 0x0A;
+const uint8_t CRITICAL_GENERAL_FAILURE = 0x0C;
 
 // An interrupt vector as the vector table holds it.
 struct InterruptVector {
     uint16_t offset;
     uint16_t segment;
-    bool operator==(const InterruptVector&) const = default;
 };
+
+inline bool operator==(InterruptVector left, InterruptVector right) {
+    return left.offset == right.offset && left.segment == right.segment;
+}
 
 // Functions 35h and 25h.
 InterruptVector get_interrupt_vector(uint8_t number);
@@ -69,15 +72,17 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector);
 // it was installed over. coprocessor_break (Ctrl-C) puts the NMI and Ctrl-C
 // vectors back as they were when it was installed, then goes on to the
 // Ctrl-C handler that it was installed over.
-enum class RunTimeHandler : uint8_t {
-    divide_fault,
-    overflow_trap,
-    critical_error,
-    arithmetic_entry,
-    coprocessor_fault,
-    coprocessor_break,
+struct RunTimeHandler {
+    enum Kind {
+        divide_fault,
+        overflow_trap,
+        critical_error,
+        arithmetic_entry,
+        coprocessor_fault,
+        coprocessor_break,
+    };
 };
-InterruptVector handler_vector(RunTimeHandler handler);
+InterruptVector handler_vector(RunTimeHandler::Kind handler);
 
 // Function 33h, subfunctions 00h and 01h.
 uint8_t get_break_checking();
@@ -103,9 +108,9 @@ struct CodeAddress {
 CodeAddress code_address(const void* point, const void* module_start);
 
 // Function 4Ch.
-[[noreturn]] void terminate_program(uint8_t return_code);
+LAPDOZER_NO_RETURN void terminate_program(uint8_t return_code);
 
 // Interrupt 20h, the way out below version 2.
-[[noreturn]] void terminate_old();
+LAPDOZER_NO_RETURN void terminate_old();
 
 }  // namespace platform

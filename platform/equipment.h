@@ -1,12 +1,12 @@
 // The BIOS equipment word (interrupt 11h).
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 
 // Bit 1: a numeric coprocessor is installed.
-inline constexpr uint16_t EQUIPMENT_COPROCESSOR = 0x0002;
+const uint16_t EQUIPMENT_COPROCESSOR = 0x0002;
 
 uint16_t equipment_word();
 

@@ -1,20 +1,18 @@
 // Facts of the build target, detected once.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
-#if defined(__i386__) && defined(LAPDOZER_DOS)
+#if defined(__WATCOMC__) || (defined(__i386__) && defined(LAPDOZER_DOS))
 #define LAPDOZER_16_BIT 1
 #else
 #define LAPDOZER_16_BIT 0
 #endif
 
 // An x87 unit (the 8087 family): the register stack, the control word and
-// the status word. The coprocessor arithmetic is built only for the host.
-// The 16-bit build leaves it out for now: the DOS emulator its tests run in
-// computes x87 operations in 53-bit doubles and sets no fault flags, so that
-// code could not be checked there. Without it, coprocessor mode runs the
-// integer engine with the x87's rounding, which gives the same bits.
+// the status word. The coprocessor arithmetic is built only for the host
+// for now. Without it, coprocessor mode runs the integer engine with the
+// x87's rounding, which gives the same bits.
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && !LAPDOZER_16_BIT
 #define LAPDOZER_X87 1
 #else
@@ -23,7 +21,7 @@
 
 // The string area: on DOS it shares the 64 KB data segment with the program.
 #if LAPDOZER_16_BIT
-inline constexpr uint16_t STRING_AREA_SIZE = 16384;
+const uint16_t STRING_AREA_SIZE = 16384;
 #else
-inline constexpr uint16_t STRING_AREA_SIZE = 65535;
+const uint16_t STRING_AREA_SIZE = 65535;
 #endif

@@ -1,12 +1,12 @@
 // The processor's interrupt flag and the I/O ports the run time touches.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 
-inline constexpr uint16_t INTERRUPT_MASK_PORT = 0x21;
-inline constexpr uint16_t HERCULES_CONFIGURATION_PORT = 0x3BF;
+const uint16_t INTERRUPT_MASK_PORT = 0x21;
+const uint16_t HERCULES_CONFIGURATION_PORT = 0x3BF;
 
 uint8_t read_port(uint16_t port);
 void write_port(uint16_t port, uint8_t value);

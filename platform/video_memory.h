@@ -4,7 +4,7 @@
 // the mode plus column, both from 0.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 namespace platform {
 

@@ -173,7 +173,7 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     dos::set_vector(number, vector.segment, vector.offset);
 }
 
-InterruptVector handler_vector(RunTimeHandler handler) {
+InterruptVector handler_vector(RunTimeHandler::Kind handler) {
     switch (handler) {
     case RunTimeHandler::divide_fault: return own_vector(divide_fault_entry);
     case RunTimeHandler::overflow_trap: return own_vector(overflow_trap_entry);

@@ -69,7 +69,7 @@ void fail_device() {
 
 // Stands for the assembly entry of a handler: a frame of its own whose link
 // is the frame of the interrupted code.
-void enter_handler(platform::RunTimeHandler handler) {
+void enter_handler(platform::RunTimeHandler::Kind handler) {
     bool installed = false;
     for (const platform::InterruptVector& vector : state.vectors)
         installed = installed || vector == platform::handler_vector(handler);
@@ -143,7 +143,7 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     state.vectors[number] = vector;
 }
 
-InterruptVector handler_vector(RunTimeHandler handler) {
+InterruptVector handler_vector(RunTimeHandler::Kind handler) {
     return {static_cast<uint16_t>(0x100 + static_cast<uint16_t>(handler)), 0xC0DE};
 }
 

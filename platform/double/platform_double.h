@@ -88,7 +88,7 @@ bool run_step(const std::function<void()>& step);
 
 // Enters a handler the way the processor or the system would, through the
 // vector the run time installed.
-[[gnu::noinline]] void enter_handler(platform::RunTimeHandler handler);
+[[gnu::noinline]] void enter_handler(platform::RunTimeHandler::Kind handler);
 
 // A number as the log writes it: upper-case hexadecimal digits, with
 // leading zeros to the given count.

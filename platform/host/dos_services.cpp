@@ -150,6 +150,7 @@ uint8_t flush_and_read_key() {
 }
 
 void terminate_program(uint8_t return_code) {
+    host::end_display();
     host::flush_output();
     host::release_state();
     _exit(return_code);

@@ -36,7 +36,7 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     vectors[number] = vector;
 }
 
-InterruptVector handler_vector(RunTimeHandler handler) {
+InterruptVector handler_vector(RunTimeHandler::Kind handler) {
     return {static_cast<uint16_t>(static_cast<uint16_t>(handler) + 1), HANDLER_SEGMENT};
 }
 

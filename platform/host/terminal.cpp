@@ -22,9 +22,12 @@ namespace {
 // that answers does so at once; one that does not must not hold up the run.
 constexpr int ANSWER_MILLISECONDS = 250;
 
+// The terminal's modes as the program found them and as it set them, while
+// it has them changed.
 termios modes_found;
-volatile sig_atomic_t modes_changed;
+termios modes_wanted;
 int modes_descriptor = -1;
+volatile sig_atomic_t modes_changed;
 
 long milliseconds_now() {
     timespec now{};
@@ -69,38 +72,27 @@ bool parse_position(const char* answer, size_t length, int16_t& row, int16_t& co
 bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
     int input = open_terminal_input();
     if (input < 0) return false;
-    termios raw{};
     bool found = false;
     // A program in the background would be stopped for changing the
     // terminal's modes; it goes without the answer.
-    if (tcgetpgrp(input) == getpgrp() && tcgetattr(input, &modes_found) == 0) {
-        raw = modes_found;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        modes_descriptor = input;
-        modes_changed = 1;
-        if (tcsetattr(input, TCSANOW, &raw) == 0) {
-            host::write_all(1, request, strlen(request));
-            char answer[64];
-            size_t length = 0;
-            long deadline = milliseconds_now() + ANSWER_MILLISECONDS;
-            while (!found && length < sizeof answer) {
-                long left = deadline - milliseconds_now();
-                if (left <= 0) break;
-                pollfd waiting{input, POLLIN, 0};
-                int ready = poll(&waiting, 1, static_cast<int>(left));
-                if (ready < 0 && errno == EINTR) continue;
-                if (ready <= 0) break;
-                ssize_t got = read(input, answer + length, sizeof answer - length);
-                if (got <= 0) break;
-                length += static_cast<size_t>(got);
-                found = memchr(answer, 'R', length) != nullptr && parse_position(answer, length, row, column);
-            }
+    if (tcgetpgrp(input) == getpgrp() && host::change_terminal_modes(input, 0)) {
+        host::write_all(1, request, strlen(request));
+        char answer[64];
+        size_t length = 0;
+        long deadline = milliseconds_now() + ANSWER_MILLISECONDS;
+        while (!found && length < sizeof answer) {
+            long left = deadline - milliseconds_now();
+            if (left <= 0) break;
+            pollfd waiting{input, POLLIN, 0};
+            int ready = poll(&waiting, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            ssize_t got = read(input, answer + length, sizeof answer - length);
+            if (got <= 0) break;
+            length += static_cast<size_t>(got);
+            found = memchr(answer, 'R', length) != nullptr && parse_position(answer, length, row, column);
         }
-        tcsetattr(input, TCSANOW, &modes_found);
-        modes_changed = 0;
-        modes_descriptor = -1;
+        host::put_terminal_modes_back();
     }
     close(input);
     return found;
@@ -110,8 +102,38 @@ bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
 
 namespace host {
 
+bool change_terminal_modes(int descriptor, unsigned char minimum) {
+    if (tcgetattr(descriptor, &modes_found) != 0) return false;
+    modes_wanted = modes_found;
+    modes_wanted.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    modes_wanted.c_cc[VMIN] = minimum;
+    modes_wanted.c_cc[VTIME] = 0;
+    modes_descriptor = descriptor;
+    // Set before the change: a signal during it must find the modes to put
+    // back.
+    modes_changed = 1;
+    if (tcsetattr(descriptor, TCSANOW, &modes_wanted) == 0) return true;
+    put_terminal_modes_back();
+    return false;
+}
+
+void put_terminal_modes_back() {
+    if (!modes_changed) return;
+    tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    modes_changed = 0;
+}
+
 void restore_terminal_modes() {
-    if (modes_changed) tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+}
+
+void reapply_terminal_modes() {
+    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_wanted);
+}
+
+bool in_foreground(int descriptor) {
+    pid_t group = tcgetpgrp(descriptor);
+    return group < 0 || group == getpgrp();
 }
 
 // Falls back in stages: no terminal, then an unknown or dumb terminal, then

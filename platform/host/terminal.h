@@ -41,13 +41,28 @@ void attach_terminal(const TerminalSetup& setup);
 // size, cursor and codeset, and attaches it.
 void discover_terminal();
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT show the cursor again and leave the terminal as
-// it was found before the program ends by them.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT show the cursor again and leave the
+// terminal as it was found before the program ends by them. SIGTSTP does the
+// same before the program stops, and SIGCONT gives the program its terminal
+// modes back and writes the line that waits for a key again.
 void handle_terminal_signals();
 
-// Puts back the terminal modes changed for the cursor-position request, if a
-// signal comes while they are changed. Safe in a signal handler.
+// Turns the terminal's echo and line editing off while the program reads it;
+// a read waits for at least the given number of bytes. False when the modes
+// could not be changed.
+bool change_terminal_modes(int descriptor, unsigned char minimum);
+// Puts back the modes found by change_terminal_modes.
+void put_terminal_modes_back();
+
+// For signal handlers: the terminal modes as found, or the program's own
+// again, while the program has them changed.
 void restore_terminal_modes();
+void reapply_terminal_modes();
+
+// Whether the terminal at the descriptor may be written and its modes set
+// without the program being stopped for it: it is not a terminal under job
+// control, or the program is in its foreground. Safe in a signal handler.
+bool in_foreground(int descriptor);
 
 // A cell of the display as the screen last wrote it: character, attribute.
 uint16_t display_cell(int row, int column);
@@ -60,6 +75,11 @@ void before_direct_output(uint8_t byte);
 // Standard output has been written up to here: what the terminal now shows
 // is what a signal must put right.
 void output_flushed();
+
+// The program ends: what the display changed on the terminal and did not put
+// back itself (the scroll region, a hidden cursor) is undone with the last
+// bytes of output.
+void end_display();
 
 // Appends bytes for standard output; a sequence is never split between two
 // writes.

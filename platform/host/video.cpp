@@ -18,7 +18,10 @@
 // Without a cursor address capability, or without the terminal's answer to
 // the cursor-position request, the display is drawn relative to the cursor
 // as on a teletype: the cursor is taken to stand at column 1 of the text
-// window's bottom row, and each scroll is a line feed.
+// window's bottom row, and each scroll is a line feed. So it is drawn, too,
+// after the program was stopped and went on: the shell has written on the
+// terminal meanwhile, and the display goes on from the cursor's line.
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -83,15 +86,35 @@ struct Terminal {
     bool region_set;  // the scroll region is rows 0 to region_bottom
     bool cursor_hidden;
     bool direct_output_running;  // nothing drawn since the system's last byte
+    // The display row of the system's output, and its bytes since its last
+    // line end while they are known to stand alone on their row: after a
+    // stop they are written again.
+    int line_row;
+    bool line_known;
+    size_t line_length;
+    char line[2 * MOST_COLUMNS];
 };
 
 constinit Display display{};
 constinit Terminal terminal{};
 
-// What a signal writes to give the terminal back as it was found, made for
-// what the terminal has been sent so far.
-constinit char restore_sequence[128]{};
-constinit volatile size_t restore_length = 0;
+// What a signal writes, made for what the terminal has been sent so far: to
+// give the terminal back as it was found, and to take it again after a stop.
+// Made in turns in two places, so that a signal never finds one half made.
+struct SignalSequences {
+    char restore[96];
+    size_t restore_length;
+    char resume[96 + sizeof Terminal::line];
+    size_t resume_length;
+};
+constinit SignalSequences signal_sequences[2]{};
+constinit volatile sig_atomic_t sequences_made = 0;
+
+// Set by a signal that has put the terminal back while the program goes on:
+// the shell may have written on it meanwhile.
+constinit volatile sig_atomic_t terminal_taken_back = 0;
+// Set when the program goes on after a stop.
+constinit volatile sig_atomic_t continued = 0;
 
 // A capability's bytes without its padding ($<...>), which is for terminals
 // that need time; they are given none.
@@ -272,19 +295,56 @@ void draw_window_scroll(int lines) {
     draw_rows(0, 0, display.rows - 2, display.columns - 1);
 }
 
-void build_restore_sequence() {
-    size_t length = 0;
-    auto add = [&length](const char* sequence) {
-        if (sequence != nullptr)
-            length += without_padding(sequence, restore_sequence + length, sizeof restore_sequence - length);
-    };
-    if (terminal.region_set) {
-        add(terminal.capability.save_cursor);
-        add(host::terminfo_format(terminal.capability.change_scroll_region, 0, terminal.rows - 1));
-        add(terminal.capability.restore_cursor);
+// Bytes gathered for the terminal in a fixed place.
+struct Sequence {
+    char* bytes;
+    size_t room;
+    size_t length;
+    void add(const char* capability) {
+        if (capability != nullptr) length += without_padding(capability, bytes + length, room - length);
     }
-    if (terminal.cursor_hidden) add(terminal.capability.cursor_normal);
-    restore_length = length;
+};
+
+// The scroll region made whole again, the cursor kept where it stands.
+void add_whole_region(Sequence& sequence) {
+    if (!terminal.region_set) return;
+    sequence.add(terminal.capability.save_cursor);
+    sequence.add(host::terminfo_format(terminal.capability.change_scroll_region, 0, terminal.rows - 1));
+    sequence.add(terminal.capability.restore_cursor);
+}
+
+// What undoes the display's changes of the terminal.
+void add_terminal_back(Sequence& sequence) {
+    add_whole_region(sequence);
+    if (terminal.cursor_hidden) sequence.add(terminal.capability.cursor_normal);
+}
+
+void build_signal_sequences() {
+    SignalSequences& made = signal_sequences[1 - sequences_made];
+    Sequence restore{made.restore, sizeof made.restore, 0};
+    add_terminal_back(restore);
+    made.restore_length = restore.length;
+    // Taken again, the terminal scrolls whole and the display goes on from
+    // the cursor's line; the line that waits for a key is shown again.
+    Sequence resume{made.resume, sizeof made.resume, 0};
+    add_whole_region(resume);
+    if (terminal.cursor_hidden) resume.add(terminal.capability.cursor_invisible);
+    if (terminal.direct_output_running && terminal.line_known &&
+        terminal.line_length + 1 <= resume.room - resume.length) {
+        resume.bytes[resume.length++] = '\r';
+        memcpy(resume.bytes + resume.length, terminal.line, terminal.line_length);
+        resume.length += terminal.line_length;
+    }
+    made.resume_length = resume.length;
+    sequences_made = 1 - sequences_made;
+}
+
+void install_handler(int number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
 }
 
 void restore_terminal(int number) {
@@ -292,11 +352,46 @@ void restore_terminal(int number) {
     raise(number);
 }
 
+// Takes the terminal again after a stop, unless the program now runs in the
+// background, where the shell keeps it.
+void take_terminal_again() {
+    continued = 1;
+    host::reapply_terminal_modes();
+    if (!host::in_foreground(1)) return;
+    const SignalSequences& made = signal_sequences[sequences_made];
+    host::write_all(1, made.resume, made.resume_length);
+    terminal_taken_back = 1;
+}
+
+constexpr int STOP_FLAGS = SA_NODEFER | SA_RESTART;
+
+// The terminal is given back before the program stops, as the shell that
+// takes it over expects.
+void stop_on_signal(int number) {
+    int found_errno = errno;
+    continued = 0;
+    if (host::in_foreground(1)) terminal_taken_back = 1;
+    host::put_terminal_back();
+    signal(number, SIG_DFL);
+    raise(number);
+    // A process group without a shell that controls it is not stopped, and
+    // no SIGCONT comes.
+    if (!continued) take_terminal_again();
+    install_handler(number, stop_on_signal, STOP_FLAGS);
+    errno = found_errno;
+}
+
+void continue_on_signal(int) {
+    int found_errno = errno;
+    take_terminal_again();
+    errno = found_errno;
+}
+
 }  // namespace
 
 void host::put_terminal_back() {
-    size_t length = restore_length;
-    if (length != 0) write_all(1, restore_sequence, length);
+    const SignalSequences& made = signal_sequences[sequences_made];
+    if (made.restore_length != 0 && in_foreground(1)) write_all(1, made.restore, made.restore_length);
     restore_terminal_modes();
 }
 
@@ -304,17 +399,18 @@ void host::handle_terminal_signals() {
     static bool installed;
     if (installed) return;
     installed = true;
-    const int NUMBERS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    const int NUMBERS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
     for (int number : NUMBERS) {
         struct sigaction found {};
         sigaction(number, nullptr, &found);
         // A signal that the caller chose to ignore stays ignored.
         if (found.sa_handler != SIG_DFL) continue;
-        struct sigaction handler {};
-        handler.sa_handler = restore_terminal;
-        handler.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-        sigemptyset(&handler.sa_mask);
-        sigaction(number, &handler, nullptr);
+        if (number == SIGTSTP)
+            install_handler(number, stop_on_signal, STOP_FLAGS);
+        else if (number == SIGCONT)
+            install_handler(number, continue_on_signal, SA_RESTART);
+        else
+            install_handler(number, restore_terminal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
     }
 }
 
@@ -340,11 +436,27 @@ void prepare_display(uint16_t rows, uint16_t columns) {
     display.cursor_shape = 0x0607;
 }
 
+// After the terminal was given back and taken again, what the shell wrote
+// meanwhile stands where the display was, and the cursor is on a line of its
+// own or after the line written again: the display goes on from there,
+// drawn relative to the cursor.
+void follow_terminal_taken_back() {
+    if (!terminal_taken_back || !display.drawn) return;
+    terminal_taken_back = 0;
+    terminal.addressed = false;
+    terminal.region_set = false;
+    terminal.cursor_known = true;
+    terminal.row = terminal.direct_output_running ? terminal.line_row : display.cursor_row;
+    bool line_written = terminal.direct_output_running && terminal.line_known;
+    terminal.column = line_written ? static_cast<int>(terminal.line_length) : terminal.columns;
+}
+
 // The display before the first service: without a terminal, an 80 x 25
 // screen that keeps its cells.
 Display& ready_display() {
     if (!display.ready) host::discover_terminal();
     if (!display.ready) prepare_display(25, 80);
+    follow_terminal_taken_back();
     return display;
 }
 
@@ -422,6 +534,7 @@ void attach_terminal(const TerminalSetup& setup) {
 
 void before_direct_output(uint8_t byte) {
     if (!display.drawn || byte == 0x07) return;
+    follow_terminal_taken_back();
     // The system's output goes on from where its last byte left the
     // terminal's cursor, unless the display has drawn since.
     if (!terminal.direct_output_running) {
@@ -436,12 +549,29 @@ void before_direct_output(uint8_t byte) {
             move_relative(display.cursor_row, display.cursor_column);
         }
         terminal.direct_output_running = true;
+        terminal.line_known = false;
+        terminal.line_row = display.cursor_row;
+    }
+    // A line end moves the output as it moves the screen's tracked cursor:
+    // on the text window's bottom row it scrolls.
+    if (byte == 0x0A && terminal.line_row == display.rows - 1)
+        terminal.line_row = display.rows - 2;
+    else if (byte == 0x0A && terminal.line_row != display.rows - 2)
+        ++terminal.line_row;
+    if (byte == 0x0D || byte == 0x0A) {
+        terminal.line_known = true;
+        terminal.line_length = 0;
+    } else if (terminal.line_known) {
+        if (byte >= BLANK && terminal.line_length < sizeof terminal.line)
+            terminal.line[terminal.line_length++] = static_cast<char>(byte);
+        else
+            terminal.line_known = false;
     }
     if (terminal.addressed) {
         terminal.cursor_known = false;
         return;
     }
-    if (byte == 0x0A) ++terminal.row;
+    terminal.row = terminal.line_row;
     if (byte == 0x0D) terminal.column = 0;
     if (byte >= BLANK) ++terminal.column;
 }
@@ -453,7 +583,18 @@ uint16_t display_cell(int row, int column) {
 }
 
 void output_flushed() {
-    if (display.drawn) build_restore_sequence();
+    if (display.drawn) build_signal_sequences();
+}
+
+void end_display() {
+    if (!display.drawn) return;
+    follow_terminal_taken_back();
+    char bytes[sizeof SignalSequences::restore];
+    Sequence undo{bytes, sizeof bytes, 0};
+    add_terminal_back(undo);
+    append_output(reinterpret_cast<const uint8_t*>(bytes), undo.length);
+    terminal.region_set = false;
+    terminal.cursor_hidden = false;
 }
 
 }  // namespace host

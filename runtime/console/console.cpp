@@ -5,10 +5,9 @@
 #include "runtime/console/screen.h"
 #include "runtime/frame/run_time_error.h"
 
-constinit ConsoleState console{};
+ConsoleState console;
 
 namespace {
-
 
 void write_stream(uint8_t byte) {
     platform::write_standard_output(&byte, 1);
@@ -91,11 +90,11 @@ void print_integer(int16_t value) {
         magnitude = static_cast<uint16_t>(magnitude / 10);
     } while (magnitude != 0);
     form[--start] = value < 0 ? '-' : ' ';
-    print_item({form + start, static_cast<uint16_t>(7 - start)});
+    print_item(string_value(form + start, static_cast<uint16_t>(7 - start)));
 }
 
 void end_line() {
-    static constexpr uint8_t line_end = CR;
+    static const uint8_t line_end = CR;
     write_bytes(&line_end, 1);
 }
 

@@ -2,7 +2,7 @@
 // redirected standard output.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/frame/string_area.h"
 

@@ -6,25 +6,25 @@
 #include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 
-constinit ScreenState screen{};
+ScreenState screen;
 
 namespace {
 
-constexpr uint8_t CURSOR_RIGHT = 0x1C;
-constexpr uint8_t CURSOR_LEFT = 0x1D;
-constexpr uint8_t CURSOR_UP = 0x1E;
-constexpr uint8_t CURSOR_DOWN = 0x1F;
+const uint8_t CURSOR_RIGHT = 0x1C;
+const uint8_t CURSOR_LEFT = 0x1D;
+const uint8_t CURSOR_UP = 0x1E;
+const uint8_t CURSOR_DOWN = 0x1F;
 
-constexpr uint16_t HIDDEN_CURSOR_SHAPE = 0x2707;
-constexpr uint8_t MONOCHROME_MODE = 7;
-constexpr uint16_t COLOUR_SEGMENT = 0xB800;
-constexpr uint16_t MONOCHROME_SEGMENT = 0xB000;
+const uint16_t HIDDEN_CURSOR_SHAPE = 0x2707;
+const uint8_t MONOCHROME_MODE = 7;
+const uint16_t COLOUR_SEGMENT = 0xB800;
+const uint16_t MONOCHROME_SEGMENT = 0xB000;
 static_assert((TAB_WIDTH & (TAB_WIDTH - 1)) == 0, "tab columns are found with a mask");
 
 // The palette registers that a mode set loads on an EGA or a VGA.
-constexpr uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+const uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
                                         0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
-constexpr uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
+const uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
                                             0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
 
 uint8_t width() { return console.line_width; }
@@ -36,8 +36,8 @@ uint16_t cell_number() {
 
 // Moves rows 1 to R - 1 up by the count, or clears them for a count of 0.
 void scroll_text_window(uint8_t lines) {
-    platform::scroll_window_up(lines, TEXT_ATTRIBUTE,
-                               {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)});
+    platform::VideoWindow window = {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)};
+    platform::scroll_window_up(lines, TEXT_ATTRIBUTE, window);
 }
 
 // The once-only steps of the first output that writes a cell or places the
@@ -144,9 +144,10 @@ void screen_start() {
 
     uint8_t columns = found.columns == 40 ? 40 : 80;
     console.line_width = columns;
-    uint8_t rows = ega ? platform::get_font_rows() : 25;
-    screen = ScreenState{};
-    screen.screen_rows = accepted_rows(rows, ega, vga) ? rows : 25;
+    uint8_t rows = 25;
+    if (ega) rows = platform::get_font_rows();
+    screen = ScreenState();
+    screen.screen_rows = accepted_rows(rows, ega, vga) ? rows : static_cast<uint8_t>(25);
     screen.text_mode = text_mode_for(found.mode, columns);
     screen.palette_needed = ega;
     platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, colour_graphics);

@@ -3,10 +3,10 @@
 // R - 1 that scrolls, and a fixed set of control codes.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
-inline constexpr uint8_t TEXT_ATTRIBUTE = 0x07;
-inline constexpr uint8_t TAB_WIDTH = 8;
+const uint8_t TEXT_ATTRIBUTE = 0x07;
+const uint8_t TAB_WIDTH = 8;
 
 struct ScreenState {
     uint8_t screen_rows;    // R: 25, 43 or 50

@@ -20,12 +20,13 @@ Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
 // nullptr when the chain does not reach it. The stack grows down, so every
 // link lies above its frame.
 Frame* frame_called_by_procedure(Frame* frame) {
+    Frame* const NO_FRAME = nullptr;
     while (frame != nullptr && current_procedure_frame != nullptr) {
         if (frame->link == current_procedure_frame) return frame;
-        if (frame->link <= frame) return nullptr;
+        if (frame->link <= frame) return NO_FRAME;
         frame = frame->link;
     }
-    return nullptr;
+    return NO_FRAME;
 }
 
 }  // namespace
@@ -39,18 +40,19 @@ ProcedureFrame::~ProcedureFrame() { current_procedure_frame = previous_; }
 void clear_procedure_frames() { current_procedure_frame = nullptr; }
 
 ErrorLocation error_location() {
-    Frame* caller = caller_frame(__builtin_frame_address(0));
+    Frame* caller = caller_frame(LAPDOZER_FRAME_ADDRESS());
     Frame* service = frame_called_by_procedure(caller);
     void* point = (service != nullptr ? service : caller)->return_point;
     platform::CodeAddress address =
         platform::code_address(point, reinterpret_cast<const void*>(&run_command));
-    return {address.segment, address.offset};
+    ErrorLocation location = {address.segment, address.offset};
+    return location;
 }
 
 bool service_in_progress() {
     // Our caller is the handler; its caller, the entry, has the interrupted
     // code's frame as its link.
-    Frame* handler = caller_frame(__builtin_frame_address(0));
+    Frame* handler = caller_frame(LAPDOZER_FRAME_ADDRESS());
     Frame* entry = handler != nullptr ? handler->link : nullptr;
     return entry == nullptr || entry->link != current_procedure_frame;
 }

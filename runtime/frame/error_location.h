@@ -3,7 +3,7 @@
 // raise can find the call that led to it.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 struct ErrorLocation {
     uint16_t segment;
@@ -11,15 +11,16 @@ struct ErrorLocation {
 };
 
 // Registers the frame of a command-logic procedure for its lifetime:
-//   ProcedureFrame procedure{__builtin_frame_address(0)};
+//   ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
 class ProcedureFrame {
 public:
     explicit ProcedureFrame(void* frame);
     ~ProcedureFrame();
-    ProcedureFrame(const ProcedureFrame&) = delete;
-    ProcedureFrame& operator=(const ProcedureFrame&) = delete;
 
 private:
+    ProcedureFrame(const ProcedureFrame&);
+    ProcedureFrame& operator=(const ProcedureFrame&);
+
     void* previous_;
 };
 
@@ -27,8 +28,8 @@ void clear_procedure_frames();
 
 // Walks the frame chain from the caller of this function outward to the
 // frame called by the current procedure; its return point is the location.
-[[gnu::noinline]] ErrorLocation error_location();
+LAPDOZER_NO_INLINE ErrorLocation error_location();
 
 // True when a handler's entry interrupted a run-time service rather than
 // the command logic's own code.
-[[gnu::noinline]] bool service_in_progress();
+LAPDOZER_NO_INLINE bool service_in_progress();

@@ -15,24 +15,24 @@
 #include "runtime/frame/string_area.h"
 #include "runtime/numbers/floating_point.h"
 
-constinit FrameState frame_state{};
+FrameState frame_state;
 
 namespace {
 
-constexpr uint8_t DIVIDE_FAULT_VECTOR = 0x00;
-constexpr uint8_t OVERFLOW_TRAP_VECTOR = 0x04;
-constexpr uint8_t TIMER_VECTOR = 0x08;
-constexpr uint8_t KEYBOARD_VECTOR = 0x09;
-constexpr uint8_t TIMER_TICK_VECTOR = 0x1C;
-constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
-constexpr uint8_t KEYBOARD_COPY_VECTOR = 0xEF;
-constexpr uint8_t TIMER_COPY_VECTOR = 0xF0;
-constexpr uint16_t SAVED_TICK_VECTOR = 0x0512;  // offset first, then segment
-constexpr uint8_t TIMER_INTERRUPT = 0x01;        // bit 0 of the mask register
-constexpr uint16_t FIRST_VERSION = 0x020A;       // 2.10
-constexpr const char MODULE_NAME[] = "LAPDOZER";
-constexpr uint16_t PAUSE_ROUNDS = 200;
-constexpr uint16_t PAUSE_ITERATIONS = 1000;
+const uint8_t DIVIDE_FAULT_VECTOR = 0x00;
+const uint8_t OVERFLOW_TRAP_VECTOR = 0x04;
+const uint8_t TIMER_VECTOR = 0x08;
+const uint8_t KEYBOARD_VECTOR = 0x09;
+const uint8_t TIMER_TICK_VECTOR = 0x1C;
+const uint8_t CRITICAL_ERROR_VECTOR = 0x24;
+const uint8_t KEYBOARD_COPY_VECTOR = 0xEF;
+const uint8_t TIMER_COPY_VECTOR = 0xF0;
+const uint16_t SAVED_TICK_VECTOR = 0x0512;  // offset first, then segment
+const uint8_t TIMER_INTERRUPT = 0x01;        // bit 0 of the mask register
+const uint16_t FIRST_VERSION = 0x020A;       // 2.10
+const char MODULE_NAME[] = "LAPDOZER";
+const uint16_t PAUSE_ROUNDS = 200;
+const uint16_t PAUSE_ITERATIONS = 1000;
 
 void write_report_bytes(StringValue text) {
     for (uint16_t index = 0; index < text.length; ++index)
@@ -52,7 +52,7 @@ void write_report_line_end() {
 
 void write_hex_word(uint16_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) {
-        auto digit = static_cast<uint8_t>((value >> shift) & 0x0F);
+        uint8_t digit = static_cast<uint8_t>((value >> shift) & 0x0F);
         platform::direct_console_output(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10));
     }
 }
@@ -63,7 +63,9 @@ void store_tick_vector(platform::InterruptVector vector) {
 }
 
 platform::InterruptVector stored_tick_vector() {
-    return {platform::read_low_memory_word(SAVED_TICK_VECTOR), platform::read_low_memory_word(SAVED_TICK_VECTOR + 2)};
+    platform::InterruptVector vector = {platform::read_low_memory_word(SAVED_TICK_VECTOR),
+                                        platform::read_low_memory_word(SAVED_TICK_VECTOR + 2)};
+    return vector;
 }
 
 void install_handlers() {
@@ -126,7 +128,7 @@ void prompt_for_key() {
     write_report_line_end();
 }
 
-[[noreturn]] void run_end_steps() {
+LAPDOZER_NO_RETURN void run_end_steps() {
     if (frame_state.current_error_code < ERROR_REQUIRES_DOS_2_10) {
         if (frame_state.current_error_code != 0) prompt_for_key();
         console_end();
@@ -139,7 +141,7 @@ void prompt_for_key() {
     platform::terminate_program(0);
 }
 
-[[noreturn]] void report_error(ErrorLocation location) {
+LAPDOZER_NO_RETURN void report_error(ErrorLocation location) {
     ErrorCode code = frame_state.current_error_code;
     write_report_line_end();
     write_report_bytes(error_text(code));
@@ -159,7 +161,7 @@ void prompt_for_key() {
 }  // namespace
 
 void start_program() {
-    frame_state = {};
+    frame_state = FrameState();
     frame_state.version = platform::get_system_version();
     if (frame_state.version.major < 2) platform::terminate_old();
     platform::shrink_memory_block();

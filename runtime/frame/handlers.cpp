@@ -6,9 +6,9 @@
 namespace {
 
 // Bit 7 of a device header's attribute word marks a block device.
-constexpr uint16_t ATTRIBUTE_BLOCK_DEVICE = 0x0080;
-constexpr uint16_t SHARING_VIOLATION = 0x20;
-constexpr uint16_t LOCK_VIOLATION = 0x21;
+const uint16_t ATTRIBUTE_BLOCK_DEVICE = 0x0080;
+const uint16_t SHARING_VIOLATION = 0x20;
+const uint16_t LOCK_VIOLATION = 0x21;
 
 // The errors are numbers of class 0x00.
 struct CriticalErrorMapping {
@@ -16,7 +16,8 @@ struct CriticalErrorMapping {
     uint8_t disk_error;
     uint8_t device_error;
 };
-constexpr CriticalErrorMapping CRITICAL_ERRORS[] = {
+const uint8_t CRITICAL_ERROR_COUNT = 6;
+const CriticalErrorMapping CRITICAL_ERRORS[CRITICAL_ERROR_COUNT] = {
     {platform::CRITICAL_WRITE_PROTECTED, ERROR_PERMISSION_DENIED, ERROR_PERMISSION_DENIED},
     {platform::CRITICAL_UNKNOWN_UNIT, ERROR_DEVICE_UNAVAILABLE, ERROR_DEVICE_UNAVAILABLE},
     {platform::CRITICAL_NOT_READY, ERROR_DISK_NOT_READY, ERROR_DEVICE_TIMEOUT},
@@ -31,8 +32,10 @@ bool in_disk_reset;
 
 ErrorCode critical_error_code(const platform::CriticalError& error) {
     bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
-    for (const CriticalErrorMapping& mapping : CRITICAL_ERRORS)
+    for (uint8_t index = 0; index < CRITICAL_ERROR_COUNT; ++index) {
+        const CriticalErrorMapping& mapping = CRITICAL_ERRORS[index];
         if (mapping.error_code == error.error_code) return disk ? mapping.disk_error : mapping.device_error;
+    }
     return ERROR_DEVICE_IO;
 }
 

@@ -5,8 +5,8 @@
 #include "platform/dos_services.h"
 #include "runtime/frame/run_time_error.h"
 
-[[noreturn]] void divide_fault_handler();
-[[noreturn]] void overflow_trap_handler();
+LAPDOZER_NO_RETURN void divide_fault_handler();
+LAPDOZER_NO_RETURN void overflow_trap_handler();
 
 // Never returns to the system, except while it runs its own disk reset.
 void critical_error_handler(const platform::CriticalError& error);

@@ -2,70 +2,34 @@
 
 namespace {
 
-struct Entry {
-    uint16_t identifier;
-    const char* text;
-};
-
-constexpr Entry ENTRIES[] = {
-    {0x1005, "Illegal function call"},
-    {0x1006, "Overflow"},
-    {0x100B, "Division by zero"},
-    {0x100D, "Type mismatch"},
-    {0x100E, "Out of string space"},
-    {0x1018, "Device timeout"},
-    {0x1019, "Device fault"},
-    {0x101B, "Out of paper"},
-    {0x1039, "Device I/O error"},
-    {0x1044, "Device unavailable"},
-    {0x1046, "Permission denied"},
-    {0x1047, "Disk not ready"},
-    {0x1048, "Disk-media error"},
-    {UNPRINTABLE_ERROR, "Unprintable error"},
-    {ERROR_REQUIRES_DOS_2_10, "Requires DOS 2.10 or later"},
-    {MESSAGE_KEY_PROMPT, "Hit any key to return to system"},
-    {MESSAGE_IN, " in "},
-    {MESSAGE_MODULE, "module "},
-    {MESSAGE_AT_ADDRESS, " at address "},
-};
-
-constexpr unsigned table_size() {
-    unsigned size = 2;
-    for (const Entry& entry : ENTRIES) {
-        size += 3;
-        for (const char* text = entry.text; *text != 0; ++text) ++size;
-    }
-    return size;
-}
-
-struct TableBytes {
-    uint8_t bytes[table_size()];
-};
-
-// The table is laid out at compile time, so that it is plain data in the
-// program image of every build.
-constexpr TableBytes build_table() {
-    TableBytes table{};
-    unsigned at = 0;
-    auto put_identifier = [&](uint16_t identifier) {
-        table.bytes[at++] = static_cast<uint8_t>(identifier & 0xFF);
-        table.bytes[at++] = static_cast<uint8_t>(identifier >> 8);
-    };
-    for (const Entry& entry : ENTRIES) {
-        put_identifier(entry.identifier);
-        for (const char* text = entry.text; *text != 0; ++text)
-            table.bytes[at++] = static_cast<uint8_t>(*text);
-        table.bytes[at++] = 0;
-    }
-    put_identifier(MESSAGE_TABLE_END);
-    return table;
-}
-
-constexpr TableBytes TABLE = build_table();
+// Each entry is its identifier, low byte first, then its text and a NUL; the
+// identifier 0xFFFF ends the list. One literal is plain data in the program
+// image of every build.
+const uint8_t TABLE[] =
+    "\x05\x10" "Illegal function call\0"
+    "\x06\x10" "Overflow\0"
+    "\x0B\x10" "Division by zero\0"
+    "\x0D\x10" "Type mismatch\0"
+    "\x0E\x10" "Out of string space\0"
+    "\x18\x10" "Device timeout\0"
+    "\x19\x10" "Device fault\0"
+    "\x1B\x10" "Out of paper\0"
+    "\x39\x10" "Device I/O error\0"
+    "\x44\x10" "Device unavailable\0"
+    "\x46\x10" "Permission denied\0"
+    "\x47\x10" "Disk not ready\0"
+    "\x48\x10" "Disk-media error\0"
+    "\xFF\x10" "Unprintable error\0"               // UNPRINTABLE_ERROR
+    "\x00\x98" "Requires DOS 2.10 or later\0"      // ERROR_REQUIRES_DOS_2_10
+    "\x07\x80" "Hit any key to return to system\0" // MESSAGE_KEY_PROMPT
+    "\x08\x80" " in \0"                            // MESSAGE_IN
+    "\x0B\x80" "module \0"                         // MESSAGE_MODULE
+    "\x0C\x80" " at address \0"                    // MESSAGE_AT_ADDRESS
+    "\xFF\xFF";                                     // MESSAGE_TABLE_END
 
 }  // namespace
 
-constinit const uint8_t* const MESSAGE_TABLE = TABLE.bytes;
+LAPDOZER_CONSTINIT const uint8_t* const MESSAGE_TABLE = TABLE;
 
 StringValue message_text(uint16_t identifier, bool& found) {
     const uint8_t* entry = MESSAGE_TABLE;
@@ -77,11 +41,11 @@ StringValue message_text(uint16_t identifier, bool& found) {
         while (*entry++ != 0) {}
         if (entry_identifier == identifier) {
             found = true;
-            return {text, static_cast<uint16_t>(entry - 1 - text)};
+            return string_value(text, static_cast<uint16_t>(entry - 1 - text));
         }
     }
     found = false;
-    return {};
+    return StringValue();
 }
 
 uint16_t message_identifier(ErrorCode code) {

@@ -1,17 +1,17 @@
 // The texts of the run time, looked up by identifier.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
 
-inline constexpr uint16_t UNPRINTABLE_ERROR = 0x10FF;
-inline constexpr uint16_t MESSAGE_KEY_PROMPT = 0x8007;
-inline constexpr uint16_t MESSAGE_IN = 0x8008;
-inline constexpr uint16_t MESSAGE_MODULE = 0x800B;
-inline constexpr uint16_t MESSAGE_AT_ADDRESS = 0x800C;
-inline constexpr uint16_t MESSAGE_TABLE_END = 0xFFFF;
+const uint16_t UNPRINTABLE_ERROR = 0x10FF;
+const uint16_t MESSAGE_KEY_PROMPT = 0x8007;
+const uint16_t MESSAGE_IN = 0x8008;
+const uint16_t MESSAGE_MODULE = 0x800B;
+const uint16_t MESSAGE_AT_ADDRESS = 0x800C;
+const uint16_t MESSAGE_TABLE_END = 0xFFFF;
 
 // The entries: a 16-bit identifier (low byte first), the text, a NUL; the
 // list is ended by the identifier 0xFFFF.

@@ -32,7 +32,7 @@ void prepare_string_area() { used = 0; }
 StringValue make_string(uint16_t count, uint8_t byte) {
     uint8_t* bytes = reserve(count);
     for (uint16_t index = 0; index < count; ++index) bytes[index] = byte;
-    return {bytes, count};
+    return string_value(bytes, count);
 }
 
 void append_byte(StringValue& string, uint8_t byte) {

@@ -1,22 +1,28 @@
 // String values and the run time's own string area.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/compiler.h"
 
 // A counted string of 8-bit bytes; may be empty. The bytes are either a
 // literal of the program or lie in the string area.
+// StringValue() is the empty string.
 struct StringValue {
-    const uint8_t* bytes = nullptr;
-    uint16_t length = 0;
+    const uint8_t* bytes;
+    uint16_t length;
 
-    constexpr uint8_t operator[](uint16_t index) const { return bytes[index]; }
+    uint8_t operator[](uint16_t index) const { return bytes[index]; }
 };
 
-template <size_t N>
-inline StringValue literal(const char (&text)[N]) {
-    static_assert(N - 1 <= 0xFFFF);
-    return {reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(N - 1)};
+inline StringValue string_value(const uint8_t* bytes, uint16_t length) {
+    StringValue string = {bytes, length};
+    return string;
+}
+
+// A string literal of the program, without its NUL. The text's size is
+// taken from its array type, as Open Watcom deduces no array bound.
+template <typename Text>
+inline StringValue literal(const Text& text) {
+    return string_value(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(sizeof text - 1));
 }
 
 bool equal_strings(StringValue left, StringValue right);

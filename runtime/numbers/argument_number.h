@@ -1,7 +1,7 @@
 // The conversion of argument text to a 16-bit integer.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/frame/string_area.h"
 

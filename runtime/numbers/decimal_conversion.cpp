@@ -1,14 +1,12 @@
 #include "runtime/numbers/decimal_conversion.h"
 
-#include <bit>
-
 #include "runtime/numbers/powers_of_ten.h"
 
 namespace {
 
-constexpr uint64_t TOP_BIT = 0x8000000000000000;
-constexpr uint8_t WORDS = 2;  // 32-bit words of a significand
-constexpr uint32_t WORD_TOP = 0x80000000;
+const uint64_t TOP_BIT = 0x8000000000000000ull;
+const uint8_t WORDS = 2;  // 32-bit words of a significand
+const uint32_t WORD_TOP = 0x80000000;
 
 // Round to nearest, ties to even, on the bits below `kept`, given as the
 // remainder aligned to the top of a 64-bit word.
@@ -26,11 +24,11 @@ Extended multiply_extended(Extended left, Extended right) {
                                         static_cast<uint32_t>(left.significand >> 32)};
     const uint32_t right_words[WORDS] = {static_cast<uint32_t>(right.significand),
                                          static_cast<uint32_t>(right.significand >> 32)};
-    uint32_t product[2 * WORDS] = {};
+    uint32_t product[2 * WORDS] = {0, 0, 0, 0};
     for (uint8_t i = 0; i < WORDS; ++i) {
         uint64_t carry = 0;
         for (uint8_t j = 0; j < WORDS; ++j) {
-            carry += uint64_t{left_words[i]} * right_words[j] + product[i + j];
+            carry += static_cast<uint64_t>(left_words[i]) * right_words[j] + product[i + j];
             product[i + j] = static_cast<uint32_t>(carry);
             carry >>= 32;
         }
@@ -46,7 +44,7 @@ Extended multiply_extended(Extended left, Extended right) {
     }
     // To nearest, ties to even: the low half is the remainder, and exactly
     // half a unit rounds up only an odd significand.
-    uint64_t kept = uint64_t{product[2 * WORDS - 1]} << 32 | product[WORDS];
+    uint64_t kept = static_cast<uint64_t>(product[2 * WORDS - 1]) << 32 | product[WORDS];
     uint32_t remainder_top = product[WORDS - 1];
     bool up = remainder_top > WORD_TOP ||
               (remainder_top == WORD_TOP && (product[0] != 0 || (product[WORDS] & 1) != 0));
@@ -54,16 +52,17 @@ Extended multiply_extended(Extended left, Extended right) {
         kept = TOP_BIT;
         ++exponent;
     }
-    return {kept, static_cast<uint16_t>(exponent)};
+    Extended result = {kept, static_cast<uint16_t>(exponent)};
+    return result;
 }
 
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    auto lacking = static_cast<uint8_t>(std::countl_zero(digits));
-    Extended value{digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
+    uint8_t lacking = leading_zeros64(digits);
+    Extended value = {digits << lacking, static_cast<uint16_t>(EXTENDED_BIAS + 63 - lacking)};
     bool negative = exponent < 0;
-    auto magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
-    for (uint8_t position = 0; magnitude != 0; ++position, magnitude >>= 3) {
-        auto digit = static_cast<uint8_t>(magnitude & 7);
+    uint16_t magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
+    for (uint8_t position = 0; magnitude != 0; ++position, magnitude = static_cast<uint16_t>(magnitude >> 3)) {
+        uint8_t digit = static_cast<uint8_t>(magnitude & 7);
         if (digit != 0) value = multiply_extended(value, power_of_ten(negative, position, digit));
     }
     return value;
@@ -75,7 +74,7 @@ bool reaches_overflow_threshold(Extended value) {
             value.significand >= OVERFLOW_THRESHOLD.significand);
 }
 
-uint64_t extended_to_double(Extended value, SubnormalResults rule) {
+uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
     // The double's biased exponent for the value's top bit.
     int32_t biased = value.sign_exponent - (EXTENDED_BIAS - 1023);
     if (biased >= 1) {
@@ -88,7 +87,7 @@ uint64_t extended_to_double(Extended value, SubnormalResults rule) {
     // Below 2^-1022: the subnormal grid of 2^-1074 keeps fewer bits. A
     // subnormal that rounds up to 2^52 units is 2^-1022, which is the same
     // bit pattern.
-    auto shift = static_cast<uint32_t>(12 - biased);
+    uint32_t shift = static_cast<uint32_t>(12 - biased);
     if (shift > 64) return 0;
     uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
     if (rule == SubnormalResults::truncated) return kept;

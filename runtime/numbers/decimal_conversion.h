@@ -2,17 +2,19 @@
 // alone: the same bits on every machine, the 16-bit build included.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/numbers/extended.h"
 
 // (2 - 2^-53) × 2^1023, the midpoint between the largest finite double and
 // 2^1024: exactly the extended values that would round to infinity reach it.
-inline constexpr Extended OVERFLOW_THRESHOLD = {0xFFFFFFFFFFFFFC00, EXTENDED_BIAS + 1023};
+const Extended OVERFLOW_THRESHOLD = {0xFFFFFFFFFFFFFC00ull, EXTENDED_BIAS + 1023};
 
 // How a result below 2^-1022 becomes a double: the coprocessor rounds it to
 // nearest, the software arithmetic truncates it toward zero.
-enum class SubnormalResults : uint8_t { rounded, truncated };
+struct SubnormalResults {
+    enum Kind { rounded, truncated };
+};
 
 // The product, rounded to a 64-bit significand, to nearest, ties to even.
 Extended multiply_extended(Extended left, Extended right);
@@ -27,4 +29,4 @@ bool reaches_overflow_threshold(Extended value);
 // The bits of the double that the value (below OVERFLOW_THRESHOLD) becomes:
 // to nearest, ties to even, with gradual underflow, except for what the rule
 // says of results below 2^-1022.
-uint64_t extended_to_double(Extended value, SubnormalResults rule);
+uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule);

@@ -2,7 +2,7 @@
 // 8087's 80-bit format, so that one table serves both arithmetic modes.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 // The value is significand × 2^(sign_exponent - EXTENDED_BIAS - 63). Every
 // value here is positive and normalized: the top bit of the significand is
@@ -12,4 +12,4 @@ struct Extended {
     uint16_t sign_exponent;
 };
 
-inline constexpr uint16_t EXTENDED_BIAS = 16383;
+const uint16_t EXTENDED_BIAS = 16383;

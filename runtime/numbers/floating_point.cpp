@@ -13,25 +13,28 @@ struct FaultError {
     ErrorCode error;
 };
 
-constexpr FaultError FAULT_ERRORS[] = {
+const uint8_t FAULT_ERROR_COUNT = 3;
+const FaultError FAULT_ERRORS[FAULT_ERROR_COUNT] = {
     {FAULT_INVALID_OPERATION, ERROR_OVERFLOW},
     {FAULT_DIVISION_BY_ZERO, ERROR_DIVISION_BY_ZERO},
     {FAULT_OVERFLOW, ERROR_OVERFLOW},
 };
 
+#if LAPDOZER_X87
 // The x87 control word as the set-up found it, for the shut-down.
 bool coprocessor_in_use = false;
 uint16_t control_word_found;
+#endif
 
 // The vectors that the set-up takes over. With coprocessor arithmetic: the
 // coprocessor's fault interrupt (the NMI) and Ctrl-C. In every mode: the
 // entries of the arithmetic instructions, 34h to 3Dh, with 3Eh kept beside
 // them.
-constexpr uint8_t NMI_VECTOR = 0x02;
-constexpr uint8_t BREAK_VECTOR = 0x23;
-constexpr uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
-constexpr uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
-constexpr uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh
+const uint8_t NMI_VECTOR = 0x02;
+const uint8_t BREAK_VECTOR = 0x23;
+const uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
+const uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
+const uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh
 
 struct VectorsTaken {
     bool arithmetic;
@@ -40,7 +43,7 @@ struct VectorsTaken {
     platform::InterruptVector ctrl_c;
     platform::InterruptVector arithmetic_vectors[ARITHMETIC_VECTORS_KEPT];
 };
-constinit VectorsTaken vectors_taken{};
+VectorsTaken vectors_taken;
 
 void take_over_coprocessor_vectors() {
     vectors_taken.nmi = platform::get_interrupt_vector(NMI_VECTOR);
@@ -70,14 +73,15 @@ void put_back_vectors() {
             platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
                                            vectors_taken.arithmetic_vectors[index]);
     if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
-    vectors_taken = {};
+    vectors_taken = VectorsTaken();
 }
 
 // The value of the first entry whose first five bytes are "NO87=", or
 // nullptr when there is none.
 const uint8_t* no87_value(const uint8_t* environment) {
-    static constexpr uint8_t NAME[] = {'N', 'O', '8', '7', '='};
-    if (environment == nullptr) return nullptr;
+    static const uint8_t NAME[] = {'N', 'O', '8', '7', '='};
+    const uint8_t* const NO_VALUE = nullptr;
+    if (environment == nullptr) return NO_VALUE;
     for (const uint8_t* entry = environment; *entry != 0; ++entry) {
         // The entry's NUL differs from every byte of the name, so the
         // comparison never reads past it.
@@ -86,7 +90,7 @@ const uint8_t* no87_value(const uint8_t* environment) {
         if (matched == sizeof NAME) return entry + sizeof NAME;
         while (*entry != 0) ++entry;
     }
-    return nullptr;
+    return NO_VALUE;
 }
 
 // The value without its leading blanks, trailing ones kept, then CR LF; an
@@ -97,11 +101,12 @@ void write_no87_value(const uint8_t* value) {
     const uint8_t* end = value;
     while (*end != 0) ++end;
     while (value != end) {
-        auto count = static_cast<uint16_t>(end - value > 0xFFFF ? 0xFFFF : end - value);
+        size_t left = static_cast<size_t>(end - value);
+        uint16_t count = static_cast<uint16_t>(left < 0xFFFF ? left : 0xFFFF);
         platform::write_standard_output(value, count);
         value += count;
     }
-    static constexpr uint8_t LINE_END[] = {0x0D, 0x0A};
+    static const uint8_t LINE_END[] = {0x0D, 0x0A};
     platform::write_standard_output(LINE_END, sizeof LINE_END);
 }
 
@@ -116,7 +121,7 @@ void setup_floating_point(const uint8_t* environment) {
     // A process that runs the program more than once (the tests) starts each
     // set-up from the state as found; vectors kept by an earlier run that did
     // not end are not this run's to put back.
-    vectors_taken = {};
+    vectors_taken = VectorsTaken();
     shutdown_floating_point();
     const uint8_t* value = no87_value(environment);
     if (value != nullptr) {
@@ -128,31 +133,42 @@ void setup_floating_point(const uint8_t* environment) {
         if (present) take_over_coprocessor_vectors();
     }
     take_over_arithmetic_vectors();
-    if constexpr (x87::BUILT) {
-        if (arithmetic_mode() == ArithmeticMode::coprocessor) {
-            control_word_found = x87::control_word();
-            coprocessor_in_use = true;
-        }
+#if LAPDOZER_X87
+    if (arithmetic_mode() == ArithmeticMode::coprocessor) {
+        control_word_found = x87::control_word();
+        coprocessor_in_use = true;
     }
+#endif
     reset_floating_point();
 }
 
 void reset_floating_point() {
-    if constexpr (x87::BUILT) {
-        if (coprocessor_in_use) x87::initialize(START_CONTROL_WORD);
-    }
+#if LAPDOZER_X87
+    if (coprocessor_in_use) x87::initialize(START_CONTROL_WORD);
+#endif
 }
 
 void shutdown_floating_point() {
-    if constexpr (x87::BUILT) {
-        if (coprocessor_in_use) x87::initialize(control_word_found);
-    }
+#if LAPDOZER_X87
+    if (coprocessor_in_use) x87::initialize(control_word_found);
     coprocessor_in_use = false;
+#endif
     put_back_vectors();
 }
 
 void raise_arithmetic_fault(uint16_t faults) {
-    for (const FaultError& mapping : FAULT_ERRORS)
-        if ((faults & mapping.fault) != 0) raise_error(mapping.error);
+    for (uint8_t index = 0; index < FAULT_ERROR_COUNT; ++index)
+        if ((faults & FAULT_ERRORS[index].fault) != 0) raise_error(FAULT_ERRORS[index].error);
     raise_error(ERROR_OVERFLOW);
+}
+
+// The faults are read against the control word in force when the fault
+// arose: the steps change only precision and rounding, never the masks, but
+// the word is the unit's own until the report resets it.
+void coprocessor_fault_handler(uint16_t status_word) {
+    uint16_t control = START_CONTROL_WORD;
+#if LAPDOZER_X87
+    if (coprocessor_in_use) control = x87::control_word();
+#endif
+    raise_arithmetic_fault(unmasked_faults(status_word, control));
 }

@@ -4,25 +4,39 @@
 
 namespace {
 
-constexpr uint8_t END = 0;  // stands for the end of the text and the limit
+const uint8_t END = 0;  // stands for the end of the text and the limit
 
 // Just above every magnitude that a type mark accepts, and the largest
 // magnitude that may still take a digit without passing it.
-constexpr uint32_t MAGNITUDE_CAP = 0x80000001;
-constexpr uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
+const uint32_t MAGNITUDE_CAP = 0x80000001;
+const uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
 
 // 10^count for the zeros that pad the digits to SIGNIFICANT_DIGITS.
-constexpr uint64_t PADDING[SIGNIFICANT_DIGITS] = {
-    1,           10,           100,           1000,           10000,           100000,
-    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
-    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000,
-    100000000000000000,
+const uint64_t PADDING[SIGNIFICANT_DIGITS] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
 };
 
 class Cursor {
 public:
     // Until the scan starts, the limit is the end of the text.
-    explicit Cursor(StringValue text) : text_(text), limit_(text.length) {}
+    explicit Cursor(StringValue text) : text_(text), position_(0), limit_(text.length) {}
 
     uint8_t peek() const { return position_ < limit_ ? text_[position_] : END; }
     void advance() { ++position_; }
@@ -43,7 +57,7 @@ public:
 
 private:
     StringValue text_;
-    uint16_t position_ = 0;
+    uint16_t position_;
     uint16_t limit_;
 };
 
@@ -90,7 +104,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
                 break;
             continue;
         }
-        auto digit = static_cast<uint8_t>(byte - '0');
+        uint8_t digit = static_cast<uint8_t>(byte - '0');
         any_digit = true;
         if (!point) {
             magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
@@ -140,7 +154,8 @@ uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
     if (is_digit(byte)) value = static_cast<uint8_t>(byte - '0');
     byte = upper_case(byte);
     if (byte >= 'A' && byte <= 'F') value = static_cast<uint8_t>(byte - 'A' + 10);
-    return (value >> radix_bits) == 0 ? value : 0xFF;
+    if ((value >> radix_bits) != 0) value = 0xFF;
+    return value;
 }
 
 // Nothing is ignored inside a radix number. The radix is a power of two, so
@@ -165,8 +180,8 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.integer_negative = number.negative;
     number.integer_magnitude = accumulator;
     if (result <= 0xFFFF && number.mark != '&') {
-        auto reading = static_cast<int16_t>(result);  // the 16-bit reading
-        result = static_cast<uint32_t>(int32_t{reading});
+        int16_t reading = static_cast<int16_t>(result);  // the 16-bit reading
+        result = static_cast<uint32_t>(static_cast<int32_t>(reading));
         number.integer_negative = reading < 0;
         number.integer_magnitude = reading < 0 ? 0u - result : result;
     }
@@ -176,7 +191,7 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
 }  // namespace
 
 ScannedNumber scan_text(StringValue text) {
-    ScannedNumber number{};
+    ScannedNumber number = ScannedNumber();
     Cursor at(text);
     at.skip_leading_blanks();
     if (at.peek() == '&') {

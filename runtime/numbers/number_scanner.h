@@ -2,15 +2,15 @@
 // arithmetic turns it into a double.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/frame/string_area.h"
 
-inline constexpr uint16_t SCAN_LIMIT = 255;        // characters one scan examines
-inline constexpr uint8_t SIGNIFICANT_DIGITS = 18;  // later digits are dropped
-inline constexpr int16_t EXPONENT_CAP = 32767;     // largest written exponent
-inline constexpr int16_t MIN_DECIMAL_EXPONENT = -346;
-inline constexpr int16_t MAX_DECIMAL_EXPONENT = 314;
+const uint16_t SCAN_LIMIT = 255;        // characters one scan examines
+const uint8_t SIGNIFICANT_DIGITS = 18;  // later digits are dropped
+const int16_t EXPONENT_CAP = 32767;     // largest written exponent
+const int16_t MIN_DECIMAL_EXPONENT = -346;
+const int16_t MAX_DECIMAL_EXPONENT = 314;
 
 struct ScannedNumber {
     bool radix;     // written after "&H", "&O" or a lone "&"

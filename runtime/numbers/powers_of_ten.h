@@ -1,11 +1,11 @@
 // The powers of ten by which the decimal conversion scales its digits.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "runtime/numbers/extended.h"
 
-inline constexpr uint8_t POWERS_OF_TEN_COUNT = 38;
+const uint8_t POWERS_OF_TEN_COUNT = 38;
 
 // 19 positive, then 19 negative powers; see the source for the rule.
 extern const Extended POWERS_OF_TEN[POWERS_OF_TEN_COUNT];

@@ -34,7 +34,6 @@ namespace {
 constexpr uint16_t PRECISION_CONTROL = 0x0300;
 constexpr uint16_t PRECISION_64 = 0x0300;
 constexpr uint16_t ROUNDING_CONTROL = 0x0C00;
-constexpr uint16_t FAULTS = FAULT_INVALID_OPERATION | FAULT_DIVISION_BY_ZERO | FAULT_OVERFLOW;
 
 uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
@@ -62,9 +61,8 @@ private:
     uint16_t work_;
 };
 
-// The faults flagged that the control word does not mask.
 void raise_unmasked(uint16_t status, uint16_t control) {
-    auto faults = static_cast<uint16_t>(status & ~control & FAULTS);
+    uint16_t faults = unmasked_faults(status, control);
     if (faults != 0) raise_arithmetic_fault(faults);
 }
 

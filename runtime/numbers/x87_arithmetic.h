@@ -5,19 +5,19 @@
 // can meet. Only built where the platform facts say there is an x87 unit.
 #pragma once
 
-#include <cstdint>
+#include "platform/compiler.h"
 
 #include "platform/facts.h"
 #include "runtime/numbers/extended.h"
 
 namespace x87 {
 
-inline constexpr bool BUILT = LAPDOZER_X87 != 0;
+const bool BUILT = LAPDOZER_X87 != 0;
 
 // The rounding control of the control word.
-inline constexpr uint16_t ROUND_TO_NEAREST = 0x0000;
-inline constexpr uint16_t ROUND_DOWN = 0x0400;
-inline constexpr uint16_t ROUND_TOWARD_ZERO = 0x0C00;
+const uint16_t ROUND_TO_NEAREST = 0x0000;
+const uint16_t ROUND_DOWN = 0x0400;
+const uint16_t ROUND_TOWARD_ZERO = 0x0C00;
 
 uint16_t control_word();
 

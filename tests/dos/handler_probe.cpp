@@ -201,7 +201,7 @@ platform::InterruptVector vectors_found[sizeof TAKEN];
 uint8_t taken_count;
 uint8_t break_found;
 
-void set_handler(uint8_t number, platform::RunTimeHandler handler) {
+void set_handler(uint8_t number, platform::RunTimeHandler::Kind handler) {
     platform::set_interrupt_vector(number, platform::handler_vector(handler));
 }
 

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,14 +114,22 @@ public:
         return run(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
-    // Waits until the pane shows the text, at most a few seconds.
-    bool wait_for_text(const std::string& text) {
+    // Waits until the pane's rows are as wanted, at most a few seconds.
+    bool wait_until(const std::function<bool(const std::vector<std::string>&)>& wanted) {
         for (int round = 0; round < 100; ++round) {
-            if (tmux({"capture-pane", "-p"}).find(text) != std::string::npos) return true;
+            if (wanted(rows())) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
+    bool wait_for_text(const std::string& text) {
+        return wait_until([&text](const std::vector<std::string>& shown) {
+            for (const std::string& row : shown)
+                if (row.find(text) != std::string::npos) return true;
+            return false;
+        });
+    }
+    const std::string& folder() const { return folder_; }
     std::vector<std::string> rows() {
         std::string captured = tmux({"capture-pane", "-p"});
         std::vector<std::string> lines;
@@ -259,6 +270,140 @@ TEST_F(Terminal, NoKeyPromptWhenRedirected) {
         std::string shown = pane.tmux({"capture-pane", "-p"});
         EXPECT_NE(shown.find("status 0"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("Hit any key"), std::string::npos) << shown;
+    }
+}
+
+// After every way the program can end, the terminal is whole: the shell's
+// output goes on right below the program's, the cursor shows, and a long
+// output scrolls every row, the last one included.
+TEST_F(Terminal, TerminalIsWholeAfterEveryEnd) {
+    const std::string failing_state = "mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area; ";
+    const std::string prompt = "Hit any key to return to system";
+    struct EndCase {
+        const char* name;
+        std::string before;
+        std::string arguments;
+        std::string key;  // sent once the prompt shows; "" when there is none
+        int signal;       // sent once the prompt shows, 0 for none
+        std::string above;  // how the row above the shell's next line starts
+        std::string next;   // the row that holds the shell's next line
+    };
+    const EndCase cases[] = {
+        {"normal end", "", "h", "", 0, "╚", "after"},
+        {"error without the prompt", "", "1e400 </dev/null", "", 0, "Overflow in module LAPDOZER", "after"},
+        {"error, the prompt answered", "", "1e400", "a", 0, prompt, "after"},
+        {"error after screen output, the prompt answered", failing_state, "", "a", 0, prompt, "after"},
+        {"error, no position told, the prompt answered", failing_state + "export TERM=cons25; ", "", "a", 0,
+         prompt, "after"},
+        {"SIGINT at the prompt", failing_state, "", "C-c", 0, "", prompt + "after"},
+        {"SIGQUIT at the prompt", failing_state + "ulimit -c 0; trap true QUIT; ", "", "C-\\", 0, "",
+         prompt + "after"},
+        {"SIGTERM at the prompt", failing_state, "", "", SIGTERM, "", prompt + "after"},
+        {"SIGHUP at the prompt", failing_state, "", "", SIGHUP, "", prompt + "after"},
+    };
+    for (const EndCase& tested : cases) {
+        SCOPED_TRACE(tested.name);
+        // The program's number in a file, for the signals sent from here; the
+        // shell's word on a signal that ended it goes elsewhere.
+        Pane pane(80, 25, tested.before + "echo hello; ",
+                  "{ sh -c 'echo $$ >$XDG_STATE_HOME.pid; exec " + PROGRAM + " " + tested.arguments +
+                      "'; } 2>/dev/null; echo after; tmux wait-for -S shown; tmux wait-for go; seq 60");
+        if (!tested.key.empty() || tested.signal != 0) {
+            ASSERT_TRUE(pane.wait_for_text(prompt));
+            if (!tested.key.empty()) pane.tmux({"send-keys", tested.key});
+            if (tested.signal != 0) kill(std::stoi(read_file(pane.folder() + "/state.pid")), tested.signal);
+        }
+        pane.tmux({"wait-for", "shown"});
+        std::vector<std::string> shown = pane.rows();
+        size_t next = 1;
+        while (next < shown.size() && shown[next].find("after") == std::string::npos) ++next;
+        ASSERT_LT(next, shown.size());
+        EXPECT_EQ(shown[next], tested.next);
+        EXPECT_EQ(shown[next - 1].rfind(tested.above, 0), 0u) << shown[next - 1];
+        EXPECT_EQ(pane.cursor(), "1 0 " + std::to_string(next + 1) + "\n");
+        pane.tmux({"wait-for", "-S", "go"});
+        pane.wait_for_end();
+        shown = pane.rows();
+        EXPECT_EQ(shown[22], "59");
+        EXPECT_EQ(shown[23], "60");
+        EXPECT_EQ(pane.cursor(), "1 0 24\n");
+    }
+}
+
+// Ctrl-Z at the key prompt gives the shell a whole terminal in its own
+// modes; fg gives the program its modes back and shows the prompt again,
+// and one key without echo ends the wait. In the background the program
+// leaves the terminal alone until it is in the foreground again: the
+// system stops it at its key read, or at the mode change for it.
+TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
+    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    const std::string prompt = "Hit any key to return to system";
+    enum class Stop { suspend_key, suspend_key_and_bg, started_in_background };
+    struct StopCase {
+        const char* name;
+        std::string before;
+        std::string arguments;
+        bool cursor_hidden;  // while the prompt waits
+        Stop stop;
+    };
+    const StopCase cases[] = {
+        {"report only", "", "1e400", false, Stop::suspend_key},
+        {"after screen output", "mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area; ", "", true, Stop::suspend_key},
+        {"in the background between", "", "1e400", false, Stop::suspend_key_and_bg},
+        {"started in the background", "", "1e400", false, Stop::started_in_background},
+    };
+    auto stopped_twice = [](const std::vector<std::string>& shown) {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& row) { return row.rfind("[1]+  Stopped ", 0) == 0; }) == 2;
+    };
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    // The last rows that hold anything; the capture leaves out blanks at the
+    // end of a row.
+    auto last_rows = [](std::vector<std::string> wanted) {
+        for (std::string& row : wanted) row.erase(row.find_last_not_of(' ') + 1);
+        return [wanted](std::vector<std::string> shown) {
+            while (!shown.empty() && shown.back().empty()) shown.pop_back();
+            return shown.size() >= wanted.size() &&
+                   std::equal(wanted.begin(), wanted.end(), shown.end() - static_cast<long>(wanted.size()));
+        };
+    };
+    for (const StopCase& tested : cases) {
+        SCOPED_TRACE(tested.name);
+        Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i -b");
+        ASSERT_TRUE(pane.wait_until(last_rows({"$"})));
+        std::string command = tested.before + "s=$(stty -g); echo hello; lapdozer " + tested.arguments;
+        if (tested.stop == Stop::started_in_background) {
+            pane.tmux({"send-keys", command + " &", "Enter"});
+            ASSERT_TRUE(pane.wait_for_text("Stopped "));
+            pane.tmux({"send-keys", "jobs -l", "Enter"});
+            EXPECT_TRUE(pane.wait_for_text("Stopped (tty output)"));
+        } else {
+            pane.tmux({"send-keys", command, "Enter"});
+            ASSERT_TRUE(pane.wait_for_text(prompt));
+            pane.tmux({"send-keys", "C-z"});
+            ASSERT_TRUE(pane.wait_until(last_rows({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
+            EXPECT_EQ(pane.cursor().substr(0, 4), "1 2 ");
+        }
+        if (tested.stop == Stop::suspend_key_and_bg) {
+            pane.tmux({"send-keys", "bg", "Enter"});
+            ASSERT_TRUE(pane.wait_until(stopped_twice));
+            pane.tmux({"send-keys", "jobs -l", "Enter"});
+            EXPECT_TRUE(pane.wait_for_text("Stopped (tty input)"));
+            std::vector<std::string> shown = pane.rows();
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), prompt), 1) << "drawn from the background";
+        }
+        pane.tmux({"send-keys", "seq 60", "Enter"});
+        ASSERT_TRUE(pane.wait_until(last_rows({"59", "60", "$"})));
+        pane.tmux({"send-keys", "fg", "Enter"});
+        ASSERT_TRUE(pane.wait_until(last_rows({"$ fg", "lapdozer " + tested.arguments, prompt})));
+        EXPECT_EQ(pane.cursor(), std::string(tested.cursor_hidden ? "0" : "1") + " 31 24\n");
+        pane.tmux({"send-keys", "x"});
+        EXPECT_TRUE(pane.wait_until(last_rows({prompt, "$"}))) << "the key did not end the wait";
+        pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+        EXPECT_TRUE(pane.wait_until(last_rows({"same mode", "$"})));
+        pane.tmux({"send-keys", "seq 60", "Enter"});
+        ASSERT_TRUE(pane.wait_until(last_rows({"59", "60", "$"})));
+        EXPECT_EQ(pane.cursor(), "1 2 24\n");
     }
 }
 

@@ -27,7 +27,7 @@ class ArgumentNumber : public testing::TestWithParam<Case> {};
 
 TEST_P(ArgumentNumber, Gives) {
     const Case& tested = GetParam();
-    for (ArithmeticMode mode : {ArithmeticMode::coprocessor, ArithmeticMode::software}) {
+    for (ArithmeticMode::Kind mode : {ArithmeticMode::coprocessor, ArithmeticMode::software}) {
         auto outcome = argument_outcome(tested.text, mode);
         EXPECT_EQ(outcome.error, tested.expected.error) << "mode " << int(mode);
         if (tested.expected.error == 0) {
@@ -111,7 +111,7 @@ constexpr auto SOFTWARE = ArithmeticMode::software;
 // products and the final rounding.
 struct ScanCase {
     const char* text;
-    ArithmeticMode mode;
+    ArithmeticMode::Kind mode;
     uint64_t bits;
 };
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"-1E-310", COPROCESSOR, 0x800012688B70E62B},
         ScanCase{"-1E-310", SOFTWARE, 0x800012688B70E62B}));
 
-class BothModes : public testing::TestWithParam<ArithmeticMode> {};
+class BothModes : public testing::TestWithParam<ArithmeticMode::Kind> {};
 
 INSTANTIATE_TEST_SUITE_P(Modes, BothModes, testing::Values(COPROCESSOR, SOFTWARE),
                          [](const auto& mode) { return mode.param == COPROCESSOR ? "coprocessor" : "software"; });

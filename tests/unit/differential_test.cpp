@@ -127,7 +127,7 @@ struct Scanned {
 };
 
 // scan_number as the program calls it, after the set-up of the mode.
-Scanned scan_in(ArithmeticMode mode, StringValue text) {
+Scanned scan_in(ArithmeticMode::Kind mode, StringValue text) {
     state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
     setup_floating_point(platform::environment_block());
     uint64_t bits = 0;

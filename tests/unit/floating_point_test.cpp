@@ -27,7 +27,7 @@ std::vector<uint8_t> environment_of(std::initializer_list<std::string> entries) 
 
 struct SetUpRun {
     std::string output;
-    ArithmeticMode mode;
+    ArithmeticMode::Kind mode;
 };
 
 SetUpRun run_program_with(std::vector<uint8_t> environment, const std::string& tail = "",
@@ -48,7 +48,7 @@ constexpr auto SOFTWARE = ArithmeticMode::software;
 struct EnvironmentCase {
     std::vector<uint8_t> environment;
     std::string first_line;  // written before anything else
-    ArithmeticMode mode;
+    ArithmeticMode::Kind mode;
 };
 
 void PrintTo(const EnvironmentCase& tested, std::ostream* out) {
@@ -198,6 +198,39 @@ TEST_F(Coprocessor, UnmaskedFaultsBecomeRunTimeErrors) {
         EXPECT_EQ(run_call(COPROCESSOR, overflow).error, ERROR_OVERFLOW);
         EXPECT_EQ(status_word() & 0x3800, 0);  // the stack was emptied
     }
+}
+
+// The NMI's handler reads the status word that the platform took from the
+// unit against the control word in force when the fault arose.
+TEST_F(Coprocessor, TheFaultHandlerMapsTheUnmaskedFaultsOfTheStatusWord) {
+    if constexpr (x87::BUILT) {
+        const struct {
+            uint16_t control;
+            uint16_t status;
+            ErrorCode error;
+        } cases[] = {
+            {START_CONTROL_WORD, 0x0081, ERROR_OVERFLOW},                 // invalid operation
+            {START_CONTROL_WORD, 0x0084, ERROR_DIVISION_BY_ZERO},
+            {START_CONTROL_WORD, 0x00A8, ERROR_OVERFLOW},                 // overflow, inexact
+            {START_CONTROL_WORD, 0x0085, ERROR_OVERFLOW},                 // invalid comes first
+            {START_CONTROL_WORD | 0x0001, 0x0085, ERROR_DIVISION_BY_ZERO},  // invalid masked
+            {START_CONTROL_WORD & ~0x0300, 0x0084, ERROR_DIVISION_BY_ZERO},  // a step's precision
+        };
+        for (const auto& tested : cases) {
+            uint16_t control = tested.control;
+            uint16_t status = tested.status;
+            auto outcome = run_call(COPROCESSOR, [control, status]() -> int {
+                x87::initialize(control);
+                coprocessor_fault_handler(status);
+            });
+            EXPECT_EQ(outcome.error, tested.error) << std::hex << tested.control << " " << tested.status;
+        }
+    }
+}
+
+TEST(ArithmeticFault, TheFaultHandlerInSoftwareArithmeticReadsTheStartWord) {
+    auto outcome = run_call(SOFTWARE, []() -> int { coprocessor_fault_handler(0x0084); });
+    EXPECT_EQ(outcome.error, ERROR_DIVISION_BY_ZERO);
 }
 
 TEST_F(Coprocessor, MaskedFaultsPass) {

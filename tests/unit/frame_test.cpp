@@ -260,7 +260,7 @@ TEST(Frame, CriticalErrorsReachTheReport) {
     }
 }
 
-void fault_in_command(platform::RunTimeHandler handler) {
+void fault_in_command(platform::RunTimeHandler::Kind handler) {
     ProcedureFrame procedure{__builtin_frame_address(0)};
     platform_double::enter_handler(handler);
 }

@@ -28,7 +28,7 @@ struct Outcome {
 // Starts a run on the double in the mode given, as the set-up chooses it
 // from the equipment word: the number services then run under the control
 // word of a real run.
-inline void start_arithmetic(ArithmeticMode mode) {
+inline void start_arithmetic(ArithmeticMode::Kind mode) {
     platform_double::reset();
     platform_double::state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
     setup_floating_point(platform::environment_block());
@@ -40,7 +40,7 @@ inline void start_arithmetic(ArithmeticMode mode) {
 // call must not own anything that needs destroying. A call that does not end
 // the run is followed by the shut-down that the end steps would do.
 template <class Call>
-auto run_call(ArithmeticMode mode, Call call) -> Outcome<decltype(call())> {
+auto run_call(ArithmeticMode::Kind mode, Call call) -> Outcome<decltype(call())> {
     start_arithmetic(mode);
     Outcome<decltype(call())> outcome;
     if (!platform_double::run_step([&] { outcome.value = call(); })) {
@@ -53,12 +53,12 @@ auto run_call(ArithmeticMode mode, Call call) -> Outcome<decltype(call())> {
     return outcome;
 }
 
-inline Outcome<int16_t> argument_outcome(const std::string& text, ArithmeticMode mode) {
+inline Outcome<int16_t> argument_outcome(const std::string& text, ArithmeticMode::Kind mode) {
     StringValue value = string_value(text);
     return run_call(mode, [value] { return argument_number(value); });
 }
 
-inline Outcome<uint64_t> scan_outcome(const std::string& text, ArithmeticMode mode) {
+inline Outcome<uint64_t> scan_outcome(const std::string& text, ArithmeticMode::Kind mode) {
     StringValue value = string_value(text);
     return run_call(mode, [value] { return scan_number(value).bits; });
 }
