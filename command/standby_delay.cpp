@@ -53,7 +53,7 @@ void print_box_line(int16_t left, const char* text, int16_t right) {
 
 LAPDOZER_NO_RETURN void print_help_screen() {
     ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
-    print_text_line(StringValue());
+    print_text_line(empty_string());
     print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_TOP_RIGHT);
     for (uint8_t index = 0; index < HELP_LINE_COUNT; ++index)
         print_box_line(DOUBLE_VERTICAL, HELP_LINES[index], DOUBLE_VERTICAL);
@@ -75,7 +75,7 @@ LAPDOZER_NO_RETURN void print_delay(StringValue opening) {
 }  // namespace
 
 void clear_command_state() {
-    for (int16_t index = 0; index < MAX_ARGUMENTS; ++index) arguments[index] = StringValue();
+    for (int16_t index = 0; index < MAX_ARGUMENTS; ++index) arguments[index] = empty_string();
     argument_count = 0;
     hours = 0;
     minutes = 0;

@@ -12,6 +12,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// Open Watcom leaves the members of a value-initialised object, T(), as the
+// stack held them, where C++ sets them to zero; so the core clears an object
+// through this instead.
+template <typename Object>
+inline void clear_object(Object& object) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&object);
+    for (size_t index = 0; index < sizeof object; ++index) bytes[index] = 0;
+}
+
 // leading_zeros32 and leading_zeros64 count the zero bits above the top set
 // bit of a value other than 0.
 

@@ -5,8 +5,8 @@
 #include "platform/dos/system_calls.h"
 
 namespace {
-constexpr uint16_t BIOS_DATA_SEGMENT = 0x0040;
-constexpr uint16_t LOW_MEMORY_SEGMENT = 0x0000;
+const uint16_t BIOS_DATA_SEGMENT = 0x0040;
+const uint16_t LOW_MEMORY_SEGMENT = 0x0000;
 }  // namespace
 
 namespace platform {

@@ -6,14 +6,28 @@
 
 namespace {
 
+DosVideoRegisters video_registers;
+
 uint8_t low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 uint8_t high(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t>(high_byte << 8 | low_byte); }
 
+// The registers go in and come back through one block, which keeps the
+// callers small; the result stays valid until the next call.
+const DosVideoRegisters& video_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t di) {
+    video_registers.ax = ax;
+    video_registers.bx = bx;
+    video_registers.cx = cx;
+    video_registers.dx = dx;
+    video_registers.di = di;
+    dos_video_interrupt(&video_registers);
+    return video_registers;
+}
+
 // Most services take nothing beyond AH, AL, CX and DX. Their one shared call
 // passes those in registers, so that each caller stays a few bytes long.
-[[gnu::noinline]] const dos::VideoRegisters& video(uint16_t ax, uint16_t dx = 0, uint16_t cx = 0) {
-    return dos::video_call(ax, 0, cx, dx);
+const DosVideoRegisters& video(uint16_t ax, uint16_t dx = 0, uint16_t cx = 0) {
+    return video_call(ax, 0, cx, dx, 0);
 }
 
 }  // namespace
@@ -21,8 +35,12 @@ uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t
 namespace platform {
 
 VideoMode get_video_mode() {
-    const dos::VideoRegisters& out = video(0x0F00);
-    return {static_cast<uint8_t>(low(out.ax) & 0x7F), high(out.ax), high(out.bx)};
+    const DosVideoRegisters& out = video(0x0F00);
+    VideoMode mode;
+    mode.mode = static_cast<uint8_t>(low(out.ax) & 0x7F);
+    mode.columns = high(out.ax);
+    mode.page = high(out.bx);
+    return mode;
 }
 
 void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
@@ -30,46 +48,47 @@ void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
 void select_display_page(uint8_t page) { video(word(0x05, page)); }
 
 // An EGA or later changes BL from 10h to its memory size.
-bool get_ega_information() { return low(dos::video_call(0x1200, 0x0010).bx) != 0x10; }
+bool get_ega_information() { return low(video_call(0x1200, 0x0010, 0, 0, 0).bx) != 0x10; }
 
 // A VGA answers with AL = 1Bh and fills 64 bytes at ES:DI.
 bool get_functionality_information() {
     uint8_t state[64];
-    return low(dos::video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
+    return low(video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
 }
 
-uint8_t get_font_rows() {
-    return static_cast<uint8_t>(low(video(0x1130).dx) + 1);
-}
+uint8_t get_font_rows() { return static_cast<uint8_t>(low(video(0x1130).dx) + 1); }
 
 CursorInformation get_cursor_position() {
-    const dos::VideoRegisters& out = video(0x0300);
-    return {high(out.dx), low(out.dx), out.cx};
+    const DosVideoRegisters& out = video(0x0300);
+    CursorInformation cursor;
+    cursor.row = high(out.dx);
+    cursor.column = low(out.dx);
+    cursor.shape = out.cx;
+    return cursor;
 }
 
-void set_cursor_position(uint8_t row, uint8_t column) {
-    video(0x0200, word(row, column));
-}
+void set_cursor_position(uint8_t row, uint8_t column) { video(0x0200, word(row, column)); }
 
 void set_cursor_shape(uint16_t shape) { video(0x0100, 0, shape); }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
-    dos::video_call(word(0x06, lines), word(attribute, 0), word(window.top, window.left),
-                    word(window.bottom, window.right));
+    video_call(word(0x06, lines), word(attribute, 0), word(window.top, window.left),
+               word(window.bottom, window.right), 0);
 }
 
 // ES:DX the 17 registers.
-void set_all_palette_registers(const uint8_t (&registers)[17]) {
-    video(0x1002, dos::near_offset(registers));
-}
+void set_all_palette_registers(const uint8_t (&registers)[17]) { video(0x1002, dos::near_offset(registers)); }
 
 // Without the extension the call changes nothing, and DL keeps FFh, the
 // value the extension itself gives for a card that is no Hercules.
 HerculesInformation get_hercules_information() {
-    const dos::VideoRegisters& out = video(0xEF00, 0xFFFF);
-    return {low(out.dx) != 0xFF, high(out.dx)};
+    const DosVideoRegisters& out = video(0xEF00, 0xFFFF);
+    HerculesInformation information;
+    information.present = low(out.dx) != 0xFF;
+    information.dh = high(out.dx);
+    return information;
 }
 
-void write_hercules_configuration(uint8_t value) { dos::write_port(HERCULES_CONFIGURATION_PORT, value); }
+void write_hercules_configuration(uint8_t value) { dos_write_port(HERCULES_CONFIGURATION_PORT, value); }
 
 }  // namespace platform

@@ -11,6 +11,8 @@ extern "C" void break_entry();
 extern "C" void arithmetic_entry();
 extern "C" void coprocessor_fault_entry();
 extern "C" void coprocessor_break_entry();
+// The end of the variables, where the start-up module places it.
+extern "C" uint8_t program_variables_end[];
 // Where break_entry goes on to: the system's Ctrl-C handler.
 extern "C" platform::InterruptVector system_break_handler;
 // Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
@@ -20,37 +22,33 @@ extern "C" platform::InterruptVector coprocessor_break_passed_to;
 
 namespace {
 
-constexpr uint16_t BLOCK_END_OFFSET = 0x02;
-constexpr uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
-constexpr uint16_t TAIL_OFFSET = 0x81;
-constexpr uint16_t SEGMENT_PARAGRAPHS = 0x1000;
-constexpr uint8_t NMI_VECTOR = 0x02;
-constexpr uint8_t BREAK_VECTOR = 0x23;
+const uint16_t BLOCK_END_OFFSET = 0x02;
+const uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
+const uint16_t TAIL_OFFSET = 0x81;
+const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
+const uint8_t NMI_VECTOR = 0x02;
+const uint8_t BREAK_VECTOR = 0x23;
 
 // The environment block lies outside the program's segment, where the core's
 // pointers can't reach, so it is copied in once: into the free memory
 // between the variables and the stack, up to the 32 KB that the system keeps
 // a block to, and leaving the stack room to grow.
-constexpr uint16_t ENVIRONMENT_MOST = 32768;
-constexpr uint16_t STACK_ROOM = 4096;
-extern "C" uint8_t __bss_end[];
+const uint16_t ENVIRONMENT_MOST = 32768;
+const uint16_t STACK_ROOM = 4096;
 const uint8_t* environment_copy;
 
 uint16_t free_memory() {
-    uint32_t stack;
-    asm("movl %%esp, %0" : "=r"(stack));
-    uint32_t start = reinterpret_cast<uintptr_t>(__bss_end);
+    uint32_t stack = dos_stack_pointer();
+    uint32_t start = dos::near_offset(program_variables_end);
     uint32_t room = stack > start + STACK_ROOM ? stack - start - STACK_ROOM : 0;
     return static_cast<uint16_t>(room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST);
 }
 
-// Copies entries up to and including the empty one that ends the list; when
-// the block does not fit, the entries that do are kept and the list ends
-// after them.
-const uint8_t* copy_environment(uint16_t segment) {
-    uint8_t* copy = __bss_end;
-    uint16_t capacity = free_memory();
-    if (capacity == 0) return nullptr;
+// Copies entries up to and including the empty one that ends the list, into
+// room for capacity bytes (at least one); when the block does not fit, the
+// entries that do are kept and the list ends after them.
+const uint8_t* copy_environment(uint16_t segment, uint16_t capacity) {
+    uint8_t* copy = program_variables_end;
     uint16_t entry_start = 0;
     for (uint16_t at = 0; at < capacity - 1; ++at) {
         uint8_t byte = dos::far_read_byte(segment, at);
@@ -66,7 +64,7 @@ const uint8_t* copy_environment(uint16_t segment) {
 // The system's Ctrl-C exit ends the program without its end steps, so the
 // first value of every vector and of the break setting that the program
 // changes is kept here, and break_entry puts them back on that way out.
-constexpr uint8_t MOST_VECTORS_TAKEN = 32;
+const uint8_t MOST_VECTORS_TAKEN = 32;
 uint8_t numbers_found[MOST_VECTORS_TAKEN];
 platform::InterruptVector vectors_found[MOST_VECTORS_TAKEN];
 uint8_t vectors_found_count;
@@ -74,14 +72,20 @@ bool break_setting_taken;
 uint8_t break_setting_found;
 bool breaking;
 
-platform::InterruptVector system_vector(uint8_t number) {
-    platform::InterruptVector vector{};
-    dos::get_vector(number, vector.segment, vector.offset);
+platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
+    platform::InterruptVector vector;
+    vector.offset = offset;
+    vector.segment = segment;
     return vector;
 }
 
+platform::InterruptVector system_vector(uint8_t number) {
+    uint32_t handler = dos_get_vector(number);
+    return vector_of(static_cast<uint16_t>(handler >> 16), static_cast<uint16_t>(handler));
+}
+
 platform::InterruptVector own_vector(void (*entry)()) {
-    return {dos::near_offset(reinterpret_cast<const void*>(entry)), dos::program_segment()};
+    return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
 }
 
 // Done before the first piece of system state is changed, which is after
@@ -101,7 +105,7 @@ void arm_break_path() {
     system_break_handler = system_vector(BREAK_VECTOR);
     keep_vector_found(BREAK_VECTOR, system_break_handler);
     platform::InterruptVector entry = own_vector(break_entry);
-    dos::set_vector(BREAK_VECTOR, entry.segment, entry.offset);
+    dos_set_vector(BREAK_VECTOR, entry.segment, entry.offset);
 }
 
 // An entry that passes its interrupt on goes on to the vector it replaces.
@@ -118,22 +122,25 @@ extern "C" void break_exit_steps() {
     if (breaking) return;
     breaking = true;
     for (uint8_t index = vectors_found_count; index-- != 0;)
-        dos::set_vector(numbers_found[index], vectors_found[index].segment, vectors_found[index].offset);
-    if (break_setting_taken) dos::set_break_checking(break_setting_found);
+        dos_set_vector(numbers_found[index], vectors_found[index].segment, vectors_found[index].offset);
+    if (break_setting_taken) dos_set_break_checking(break_setting_found);
 }
 
 // Runs inside the system's Ctrl-C call, before the handler that the
 // coprocessor's Ctrl-C entry was installed over.
 extern "C" void coprocessor_break_steps() {
-    dos::set_vector(NMI_VECTOR, coprocessor_fault_passed_to.segment, coprocessor_fault_passed_to.offset);
-    dos::set_vector(BREAK_VECTOR, coprocessor_break_passed_to.segment, coprocessor_break_passed_to.offset);
+    dos_set_vector(NMI_VECTOR, coprocessor_fault_passed_to.segment, coprocessor_fault_passed_to.offset);
+    dos_set_vector(BREAK_VECTOR, coprocessor_break_passed_to.segment, coprocessor_break_passed_to.offset);
 }
 
 namespace platform {
 
 SystemVersion get_system_version() {
-    uint16_t version = dos::get_version();
-    return {static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8)};
+    uint16_t version = dos_get_version();
+    SystemVersion result;
+    result.major = static_cast<uint8_t>(version & 0xFF);
+    result.minor = static_cast<uint8_t>(version >> 8);
+    return result;
 }
 
 // A .COM program shares its segment with the program segment prefix, so the
@@ -141,27 +148,25 @@ SystemVersion get_system_version() {
 const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(TAIL_OFFSET); }
 
 const uint8_t* environment_block() {
-    uint16_t segment = dos::far_read_word(dos::program_segment(), ENVIRONMENT_SEGMENT_OFFSET);
-    if (segment == 0) return nullptr;
-    if (environment_copy == nullptr) environment_copy = copy_environment(segment);
+    uint16_t segment = dos::far_read_word(dos_program_segment(), ENVIRONMENT_SEGMENT_OFFSET);
+    uint16_t capacity = free_memory();
+    if (segment != 0 && capacity != 0 && environment_copy == nullptr)
+        environment_copy = copy_environment(segment, capacity);
     return environment_copy;
 }
 
-uint16_t device_information(uint8_t handle) {
-    uint16_t information = 0;
-    return dos::get_device_information(handle, information) ? information : 0;
-}
+uint16_t device_information(uint8_t handle) { return dos_get_device_information(handle); }
 
-void write_standard_output(const uint8_t* bytes, uint16_t count) { dos::write_handle(1, bytes, count); }
+void write_standard_output(const uint8_t* bytes, uint16_t count) { dos_write_handle(1, bytes, count); }
 
 void direct_console_output(uint8_t byte) {
     if (byte == 0xFF)
-        dos::write_handle(1, &byte, 1);
+        dos_write_handle(1, &byte, 1);
     else
-        dos::direct_console_output(byte);
+        dos_direct_console_output(byte);
 }
 
-uint8_t flush_and_read_key() { return dos::flush_and_read_key(); }
+uint8_t flush_and_read_key() { return dos_flush_and_read_key(); }
 
 InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(number); }
 
@@ -170,7 +175,7 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     platform::InterruptVector current = system_vector(number);
     keep_vector_found(number, current);
     note_vector_passed_to(vector, current);
-    dos::set_vector(number, vector.segment, vector.offset);
+    dos_set_vector(number, vector.segment, vector.offset);
 }
 
 InterruptVector handler_vector(RunTimeHandler::Kind handler) {
@@ -178,41 +183,44 @@ InterruptVector handler_vector(RunTimeHandler::Kind handler) {
     case RunTimeHandler::divide_fault: return own_vector(divide_fault_entry);
     case RunTimeHandler::overflow_trap: return own_vector(overflow_trap_entry);
     case RunTimeHandler::critical_error: return own_vector(critical_error_entry);
-    case RunTimeHandler::arithmetic_entry: return own_vector(arithmetic_entry);
+    case RunTimeHandler::arithmetic_entry: return own_vector(::arithmetic_entry);
     case RunTimeHandler::coprocessor_fault: return own_vector(coprocessor_fault_entry);
     case RunTimeHandler::coprocessor_break: break;
     }
     return own_vector(coprocessor_break_entry);
 }
 
-uint8_t get_break_checking() { return dos::get_break_checking(); }
+uint8_t get_break_checking() { return dos_get_break_checking(); }
 
 void set_break_checking(uint8_t state) {
     arm_break_path();
-    if (!break_setting_taken) break_setting_found = dos::get_break_checking();
+    if (!break_setting_taken) break_setting_found = dos_get_break_checking();
     break_setting_taken = true;
-    dos::set_break_checking(state);
+    dos_set_break_checking(state);
 }
 
 // The program's data starts at its segment; the block's end is recorded in
 // the program segment prefix.
 void shrink_memory_block() {
-    uint16_t segment = dos::program_segment();
+    uint16_t segment = dos_program_segment();
     uint16_t paragraphs = static_cast<uint16_t>(dos::far_read_word(segment, BLOCK_END_OFFSET) - segment);
     if (paragraphs > SEGMENT_PARAGRAPHS) paragraphs = SEGMENT_PARAGRAPHS;
-    dos::resize_memory_block(segment, paragraphs);
+    dos_resize_memory_block(segment, paragraphs);
 }
 
-void disk_reset() { dos::disk_reset(); }
+void disk_reset() { dos_disk_reset(); }
 
-uint16_t get_extended_error() { return dos::get_extended_error(); }
+uint16_t get_extended_error() { return dos_get_extended_error(); }
 
 CodeAddress code_address(const void* point, const void*) {
-    return {dos::program_segment(), dos::near_offset(point)};
+    CodeAddress address;
+    address.segment = dos_program_segment();
+    address.offset = dos::near_offset(point);
+    return address;
 }
 
-void terminate_program(uint8_t return_code) { dos::terminate(return_code); }
+void terminate_program(uint8_t return_code) { dos_terminate(return_code); }
 
-void terminate_old() { dos::terminate_old(); }
+void terminate_old() { dos_terminate_old(); }
 
 }  // namespace platform

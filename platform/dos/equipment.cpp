@@ -5,6 +5,6 @@
 
 namespace platform {
 
-uint16_t equipment_word() { return dos::equipment_word(); }
+uint16_t equipment_word() { return dos_equipment_word(); }
 
 }  // namespace platform

@@ -19,10 +19,10 @@ void select_video_memory(uint16_t segment, bool wait_for_retrace) {
 }
 
 void write_video_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
-    auto offset = static_cast<uint16_t>(cell * 2);
-    auto value = static_cast<uint16_t>(attribute << 8 | character);
+    uint16_t offset = static_cast<uint16_t>(cell * 2);
+    uint16_t value = static_cast<uint16_t>(attribute << 8 | character);
     if (retrace_wait)
-        dos::far_write_word_in_retrace(video_segment, offset, value);
+        dos_write_word_in_retrace(video_segment, offset, value);
     else
         dos::far_write_word(video_segment, offset, value);
 }

@@ -146,7 +146,7 @@ void screen_start() {
     console.line_width = columns;
     uint8_t rows = 25;
     if (ega) rows = platform::get_font_rows();
-    screen = ScreenState();
+    clear_object(screen);
     screen.screen_rows = accepted_rows(rows, ega, vga) ? rows : static_cast<uint8_t>(25);
     screen.text_mode = text_mode_for(found.mode, columns);
     screen.palette_needed = ega;

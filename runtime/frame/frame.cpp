@@ -161,7 +161,7 @@ LAPDOZER_NO_RETURN void report_error(ErrorLocation location) {
 }  // namespace
 
 void start_program() {
-    frame_state = FrameState();
+    clear_object(frame_state);
     frame_state.version = platform::get_system_version();
     if (frame_state.version.major < 2) platform::terminate_old();
     platform::shrink_memory_block();

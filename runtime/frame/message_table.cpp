@@ -45,7 +45,7 @@ StringValue message_text(uint16_t identifier, bool& found) {
         }
     }
     found = false;
-    return StringValue();
+    return empty_string();
 }
 
 uint16_t message_identifier(ErrorCode code) {

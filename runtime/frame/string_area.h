@@ -5,7 +5,6 @@
 
 // A counted string of 8-bit bytes; may be empty. The bytes are either a
 // literal of the program or lie in the string area.
-// StringValue() is the empty string.
 struct StringValue {
     const uint8_t* bytes;
     uint16_t length;
@@ -17,6 +16,10 @@ inline StringValue string_value(const uint8_t* bytes, uint16_t length) {
     StringValue string = {bytes, length};
     return string;
 }
+
+// The empty string. Open Watcom's StringValue() leaves both members as the
+// stack held them, so the empty string is made here.
+inline StringValue empty_string() { return string_value(nullptr, 0); }
 
 // A string literal of the program, without its NUL. The text's size is
 // taken from its array type, as Open Watcom deduces no array bound.

@@ -73,7 +73,7 @@ void put_back_vectors() {
             platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
                                            vectors_taken.arithmetic_vectors[index]);
     if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
-    vectors_taken = VectorsTaken();
+    clear_object(vectors_taken);
 }
 
 // The value of the first entry whose first five bytes are "NO87=", or
@@ -121,7 +121,7 @@ void setup_floating_point(const uint8_t* environment) {
     // A process that runs the program more than once (the tests) starts each
     // set-up from the state as found; vectors kept by an earlier run that did
     // not end are not this run's to put back.
-    vectors_taken = VectorsTaken();
+    clear_object(vectors_taken);
     shutdown_floating_point();
     const uint8_t* value = no87_value(environment);
     if (value != nullptr) {

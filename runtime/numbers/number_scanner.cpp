@@ -191,7 +191,8 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
 }  // namespace
 
 ScannedNumber scan_text(StringValue text) {
-    ScannedNumber number = ScannedNumber();
+    ScannedNumber number;
+    clear_object(number);
     Cursor at(text);
     at.skip_leading_blanks();
     if (at.peek() == '&') {

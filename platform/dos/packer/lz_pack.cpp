@@ -106,7 +106,7 @@ private:
     unsigned flags_left_ = 0;
 };
 
-// Reads flag bits and bytes as unpack.S does; past the end of the stream it
+// Reads flag bits and bytes as unpack.asm does; past the end of the stream it
 // gives zeros and remembers the failure.
 class StreamReader {
 public:

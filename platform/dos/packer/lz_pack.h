@@ -1,5 +1,5 @@
 // The LZ77 stream in which LAPDOZER.COM carries its program image, and which
-// unpack.S decodes at start-up. Flag bits, taken from flag bytes most
+// unpack.asm decodes at start-up. Flag bits, taken from flag bytes most
 // significant bit first, tell the items apart, and each flag byte stands in
 // the stream where the decoder first needs one of its bits:
 //   1            a literal byte follows;
@@ -29,7 +29,7 @@ inline constexpr size_t MOST_FAR_LENGTH = LEAST_FAR_LENGTH + 7;
 // The shortest stream for these bytes.
 std::vector<uint8_t> pack(std::span<const uint8_t> bytes);
 
-// What unpack.S makes of a stream; nullopt for one that reaches before its
+// What unpack.asm makes of a stream; nullopt for one that reaches before its
 // first byte, or that ends without its end mark.
 std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream);
 

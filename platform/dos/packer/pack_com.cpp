@@ -1,5 +1,5 @@
 // pack_com IMAGE STREAM: packs the program image of a .COM file into the
-// data that unpack.S carries: the word where the image ends once it is
+// data that unpack.asm carries: the word where the image ends once it is
 // unpacked at offset 100h, then the LZ77 stream. The stream is unpacked
 // again and compared before it is written.
 #include <cstdio>
@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t LOAD_OFFSET = 0x100;
-// What unpack.S needs above the image: the stream and its decoder, below a
+// What unpack.asm needs above the image: the stream and its decoder, below a
 // stack of 256 bytes at the top of the 64 KB segment. The decoder is far
 // smaller than the room allowed for it.
 constexpr size_t DECODER_ROOM = 128;
