@@ -32,7 +32,7 @@ std::string run_sector(const BochsRun& run, size_t program_size) {
     std::string sector(SECTOR, '\0');
     sector[0] = static_cast<char>(program_size & 0xFF);
     sector[1] = static_cast<char>(program_size >> 8);
-    sector[2] = static_cast<char>((run.foreign_nmis ? 1 : 0) | (run.coprocessor ? 0 : 2));
+    sector[2] = static_cast<char>((run.foreign_nmis ? 1 : 0) | (run.coprocessor ? 0 : 2) | (run.console ? 4 : 0));
     sector[3] = static_cast<char>(run.hours);
     sector[4] = static_cast<char>(run.minutes);
 

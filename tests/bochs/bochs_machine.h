@@ -17,6 +17,7 @@ struct BochsRun {
     std::vector<std::string> environment;  // NAME=value entries, in order
     bool foreign_nmis = false;             // an NMI at each timer tick while the program has its own handler
     bool coprocessor = true;               // the equipment word's coprocessor bit
+    bool console = false;                  // standard output on the screen, not COM1
     uint8_t hours = 2;                     // the BIOS bytes 0040:00C9 and 0040:00C8 at the start
     uint8_t minutes = 15;
 };

@@ -19,8 +19,17 @@ namespace {
 // The loader's report of a run that ended through function 4Ch or INT 20h
 // with the Ctrl-Break setting and every vector put back.
 std::string report(const std::string& exit, const std::string& bios, const std::string& irq13,
-                   const std::string& nmi = "0000 0000") {
-    return "exit " + exit + "\nbios " + bios + "\nbreak 01\nirq13 " + irq13 + "\nnmi " + nmi + "\nvectors\n";
+                   const std::string& nmi = "0000 0000", const std::string& keys = "0000") {
+    return "exit " + exit + "\nbios " + bios + "\nbreak 01\nirq13 " + irq13 + "\nnmi " + nmi + "\nkeys " + keys +
+           "\nvectors\n";
+}
+
+// The rest of the report of a run at the console: the rows of the screen
+// from the top, blank rows down to the 25th, then the cursor.
+std::string screen(const std::vector<std::string>& rows, const std::string& cursor) {
+    std::string text = "screen\n";
+    for (size_t row = 0; row < 25; ++row) text += (row < rows.size() ? rows[row] : "") + "\n";
+    return text + "cursor " + cursor + "\n";
 }
 
 BochsRun run_of(const char* program, std::string tail, std::vector<std::string> environment = {},
@@ -116,7 +125,7 @@ HostRun run_host(const BochsRun& run) {
 // site within it; the host build has addresses of its own.
 void expect_dos_error_address(const std::string& output, const char* what) {
     std::smatch address;
-    if (std::regex_search(output, address, std::regex(" at address ([0-9A-F]{4}):[0-9A-F]{4}\r\n$")))
+    if (std::regex_search(output, address, std::regex(" at address ([0-9A-F]{4}):[0-9A-F]{4}\r?\n")))
         EXPECT_EQ(address[1], PROGRAM_SEGMENT) << what;
     else
         ADD_FAILURE() << what << ": no error address in [" << output << "]";
@@ -145,7 +154,40 @@ BochsOutcome expect_as_host(const LapdozerCase& test, bool foreign_nmis) {
     EXPECT_EQ(passed, raised) << test.what << ": an NMI of the coprocessor's reached the loader, or a foreign one did not";
     EXPECT_EQ(report_field(outcome.report, "vectors"), "") << test.what << ": vectors left changed";
     EXPECT_EQ(report_field(outcome.report, "break"), "01") << test.what;
+    EXPECT_EQ(report_field(outcome.report, "keys"), "0000") << test.what << ": a key prompt on a redirected output";
     return outcome;
+}
+
+struct ConsoleCase {
+    const char* what;
+    std::string tail;
+    std::vector<std::string> environment;
+    bool coprocessor;
+    std::string irq13;
+    std::string bios;
+    std::string keys;
+    std::vector<std::string> rows;
+    std::string cursor;
+};
+
+// Error 6 at the console: an empty line, the report, another empty line and
+// the key prompt, after whose key the cursor stands on the next line.
+const std::vector<std::string> OVERFLOW_ROWS = {
+    "", "Overflow in module LAPDOZER at address SSSS:OOOO", "", "Hit any key to return to system"};
+
+// Standard output on the console, where the report and the key prompt go
+// through the system's teletype output and the program's own screen writes
+// through video memory; the loader shows the screen as it is at the end.
+void expect_at_console(const ConsoleCase& test) {
+    BochsRun run = run_of(LAPDOZER_COM, test.tail, test.environment);
+    run.coprocessor = test.coprocessor;
+    run.console = true;
+    BochsOutcome outcome = run_stopped(run);
+    EXPECT_EQ(outcome.output, "") << test.what;
+    EXPECT_EQ(masked_error_address(outcome.report),
+              report("00", test.bios, test.irq13, "0000 0000", test.keys) + screen(test.rows, test.cursor))
+        << test.what;
+    if (test.rows == OVERFLOW_ROWS) expect_dos_error_address(outcome.report, test.what);
 }
 
 // Standard output is a file, so every byte is the redirected stream's.
@@ -175,6 +217,21 @@ TEST(LapdozerOnBochs, DISABLED_CoprocessorFaultBecomesTheRunTimeError) {
         {"the minutes", "1,1E10", {}, "0001 0000", true},
     };
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
+    expect_at_console({"at the console", "40000,0", {}, true, "0001 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
+}
+
+// The key prompt follows an error at the console, and only an error.
+TEST(LapdozerOnBochs, ConsoleRunsAndTheKeyPrompt) {
+    const ConsoleCase cases[] = {
+        {"error in software arithmetic", "40000,0", {"NO87="}, true, "0000 0000", "02 0F", "0001", OVERFLOW_ROWS,
+         "04 00"},
+        {"error without a coprocessor", "1E10,0", {}, false, "0000 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"},
+        {"set", "1,30", {}, true, "0000 0000", "01 1E", "0000",
+         {"Delay time until standby, reset to 1 hour(s), 30 minute(s)."}, "01 00"},
+        {"NO87's value through function 40h, then a show", "", {"NO87=  software"}, true, "0000 0000", "02 0F",
+         "0000", {"software", "Delay time until standby, set at 2 hour(s), 15 minute(s)."}, "02 00"},
+    };
+    for (const ConsoleCase& test : cases) expect_at_console(test);
 }
 
 // The same failing call site reports the same address in both arithmetics.

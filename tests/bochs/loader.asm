@@ -10,7 +10,10 @@
 ;              00h  word  the program's size in bytes
 ;              02h  byte  bit 0: raise an NMI at each timer tick while
 ;                         the program has an NMI handler of its own;
-;                         bit 1: clear the equipment word's coprocessor bit
+;                         bit 1: clear the equipment word's coprocessor bit;
+;                         bit 2: standard output is the console, written
+;                         through the BIOS's teletype output as MS-DOS's
+;                         CON does, and not COM1
 ;              03h  byte  the hours byte at 0040:00C9 before the run
 ;              04h  byte  the minutes byte at 0040:00C8 before the run
 ;              80h        the command tail, as the program segment prefix
@@ -26,7 +29,12 @@
 ;                    and the returns from the BIOS's handler there
 ;   nmi NNNN NNNN    the NMIs that the loader raised, and those that reached
 ;                    the loader's own NMI handler
+;   keys NNNN        the keys that the program read
 ;   vectors ...      the interrupt vectors that the program left changed
+; and with the console as standard output:
+;   screen           then the rows of the text screen without their
+;                    trailing blanks, one line each
+;   cursor RR CC     the cursor's row and column
 ; A call that the loader does not answer is reported as "unknown" with the
 ; caller's AX, and the machine stops without the report.
 
@@ -219,6 +227,12 @@ main:
         jz .coprocessor_kept
         and byte [410h], 0FDh
 .coprocessor_kept:
+        ; A clear screen in 80-column colour text for a run at the console.
+        test byte [run_sector + 2], 4
+        jz .screen_kept
+        mov ax, 0003h
+        int 10h
+.screen_kept:
         call load_program
         call build_prefix
         mov ax, 40h
@@ -383,11 +397,26 @@ services_end:
 direct_console_output:
         cmp dl, 0FFh
         je unknown_call
-        push dx
         mov al, dl
+        ; fall through
+
+; AL to standard output.
+put_output:
+        test byte [cs:run_sector + 2], 4
+        jnz .console
+        push dx
         mov dx, COM1
         call send
         pop dx
+        ret
+.console:
+        push ax
+        push bx
+        mov ah, 0Eh
+        mov bx, 0007h
+        int 10h
+        pop bx
+        pop ax
 nothing_to_do:
         ret
 
@@ -395,6 +424,7 @@ flush_and_read_key:
         cmp al, 07h
         jne unknown_call
 read_key:
+        inc word [cs:keys_read]
         mov al, 0Dh
         ret
 
@@ -443,29 +473,31 @@ write_handle:
         cmp bx, 1
         jne unknown_call
         push cx
-        push dx
         mov si, dx
-        mov dx, COM1
         jcxz .done
 .next:  lodsb
-        call send
+        call put_output
         loop .next
-.done:  pop dx
-        pop cx
+.done:  pop cx
         mov ax, cx
         ret
 
-; Handle 0 is the console; handle 1 a file on drive C: not yet written, so
-; that the program writes its output as a plain byte stream.
+; Handle 0 is the console; handle 1 the console too, or a file on drive C:
+; not yet written, so that the program writes its output as a plain byte
+; stream.
 device_information:
         cmp al, 00h
         jne unknown_call
         mov dx, 80D3h
         cmp bx, 0
         je .done
-        mov dx, 0042h
         cmp bx, 1
-        je .done
+        jne .closed
+        test byte [cs:run_sector + 2], 4
+        jnz .done
+        mov dx, 0042h
+        jmp .done
+.closed:
         mov ax, 6
         or byte [bp + 6], 1
         ret
@@ -573,6 +605,10 @@ terminate:
         mov si, nmi_text
         mov di, nmi_raised
         call report_counts
+        mov si, keys_text
+        call report_text
+        mov bx, [cs:keys_read]
+        call send_hex_word
         mov si, vectors_text
         call report_text
         xor ax, ax
@@ -592,9 +628,51 @@ terminate:
         add di, cx
         inc bl
         jnz .vector
-        mov al, 10
+        test byte [run_sector + 2], 4
+        jz .done
+        call report_screen
+.done:  mov al, 10
         call send
         jmp halt_machine
+
+; The text screen of page 0 and its cursor, to COM2.
+report_screen:
+        mov si, screen_text
+        call report_text
+        mov ax, 0B800h
+        cmp byte [449h], 7
+        jne .colour
+        mov ah, 0B0h
+.colour:
+        mov es, ax
+        xor di, di
+        mov cx, 25
+.row:   mov al, 10
+        call send
+        mov bx, [44Ah]
+        shl bx, 1
+.trim:  sub bx, 2
+        jb .next
+        cmp byte [es:bx + di], ' '
+        je .trim
+        mov si, di
+        add bx, di
+.cell:  es lodsb
+        call send
+        inc si
+        cmp si, bx
+        jbe .cell
+.next:  add di, [44Ah]
+        add di, [44Ah]
+        loop .row
+        mov si, cursor_text
+        call report_text
+        mov bl, [451h]
+        call send_hex_byte
+        mov al, ' '
+        call send
+        mov bl, [450h]
+        jmp send_hex_byte
 
 ; The text at SI, then the two words at DI, to COM2.
 report_counts:
@@ -648,12 +726,16 @@ bios_text       db 10, "bios ", 0
 break_text      db 10, "break ", 0
 irq13_text      db 10, "irq13 ", 0
 nmi_text        db 10, "nmi ", 0
+keys_text       db 10, "keys ", 0
 vectors_text    db 10, "vectors", 0
+screen_text     db 10, "screen", 0
+cursor_text     db 10, "cursor ", 0
 break_state     db 1
 irq13_entries   dw 0
 irq13_returns   dw 0
 nmi_raised      dw 0
 nmi_passed      dw 0
+keys_read       dw 0
 vectors_found   times 4 dd 0
 bios_irq13      dd 0
 bios_timer      dd 0
