@@ -1,10 +1,21 @@
 // The BIOS data area on a POSIX host: a 256-byte image of segment 0x0040 kept
 // in a state file, byte N of the file being offset N of the segment.
+//
+// A run reads the image once, under a lock, and works on that copy. A set is
+// stored all or nothing: the Tandy keeps the standby delay in two adjacent
+// bytes, and the writes of a set wait until they make up that pair, then go
+// to the file in one write of the bytes they touched. Both bytes lie in one
+// page of the file and one sector of the disk, so the kernel stores them
+// together or not at all, whether the process is killed or the machine stops.
+// Writing a new file and renaming it over the old one would do the same, but
+// would cost a sync of file and folder on every set, a lock on something other
+// than the file, and the file's owner, mode and links.
 #include "platform/bios_data.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,10 +26,28 @@
 
 namespace {
 
-enum class Access : uint8_t { none, missing, shared, exclusive };
+constexpr size_t IMAGE_SIZE = 256;
+constexpr size_t STANDBY_START = 0xC8;  // minutes, then hours
+constexpr size_t STANDBY_END = 0xCA;
+
+// Another run holds the file for a moment only; one that keeps it for seconds
+// is stuck, and the run says so instead of waiting for ever. The wait polls,
+// so that it needs no signal of its own beside those of the terminal.
+constexpr time_t LOCK_WAIT_SECONDS = 5;
+constexpr timespec LOCK_POLL_INTERVAL = {0, 10000000};  // 10 ms
+
+// What DOS's function 59h gives for a region that another process has locked.
+constexpr uint16_t EXTENDED_LOCK_VIOLATION = 0x21;
+
+enum class Access : uint8_t { none, copied, exclusive };
 
 Access access_held = Access::none;
-int image = -1;
+int image_file = -1;
+uint8_t image[IMAGE_SIZE];
+uint8_t image_found[IMAGE_SIZE];
+size_t size_found;  // of the file, up to IMAGE_SIZE
+size_t pending_start;
+size_t pending_end;  // past the last byte written and not yet stored
 char* path;
 
 // A failing state file is a failing device, told to the run time the way DOS
@@ -62,65 +91,151 @@ void make_folders(char* file) {
     }
 }
 
+// The file never takes descriptors 0 to 2: what the program writes to a
+// standard descriptor that was closed must not land in the image.
+int above_standard_descriptors(int descriptor) {
+    if (descriptor < 0 || descriptor > 2) return descriptor;
+    int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    int error = errno;
+    close(descriptor);
+    errno = error;
+    return moved;
+}
+
+// Opens without waiting, since a FIFO in the file's place would block the
+// open, and then refuses anything but a regular file.
+void open_image(int mode) {
+    const char* file = image_path();
+    image_file = above_standard_descriptors(open(file, mode | O_NONBLOCK | O_CLOEXEC));
+    if (image_file < 0 && errno == ENOENT && mode == O_RDWR) {
+        make_folders(path);
+        image_file = above_standard_descriptors(open(file, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
+    }
+    if (image_file < 0) {
+        if (errno == ENOENT && mode == O_RDONLY) return;
+        fail(errno);
+    }
+    struct stat status {};
+    if (fstat(image_file, &status) != 0) fail(errno);
+    if (!S_ISREG(status.st_mode)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE);
+    if (fcntl(image_file, F_SETFL, 0) != 0) fail(errno);
+}
+
+bool passed(const timespec& deadline) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec != deadline.tv_sec ? now.tv_sec > deadline.tv_sec : now.tv_nsec >= deadline.tv_nsec;
+}
+
+// A lock that stays taken past the bound is a lock violation, as DOS reports
+// a region that another process holds.
 void lock(int operation) {
-    while (flock(image, operation) != 0)
-        if (errno != EINTR) fail(errno);
+    if (flock(image_file, operation | LOCK_NB) == 0) return;
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += LOCK_WAIT_SECONDS;
+    do {
+        if (errno != EWOULDBLOCK && errno != EINTR) fail(errno);
+        if (passed(deadline)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE, EXTENDED_LOCK_VIOLATION);
+        nanosleep(&LOCK_POLL_INTERVAL, nullptr);
+    } while (flock(image_file, operation | LOCK_NB) != 0);
 }
 
 void close_image() {
-    if (image >= 0) close(image);
-    image = -1;
-    access_held = Access::none;
+    if (image_file >= 0) close(image_file);
+    image_file = -1;
 }
 
-void open_shared() {
-    image = open(image_path(), O_RDONLY | O_CLOEXEC);
-    if (image < 0) {
-        if (errno != ENOENT) fail(errno);
-        access_held = Access::missing;
-        return;
-    }
-    lock(LOCK_SH);
-    access_held = Access::shared;
-}
-
-void open_exclusive() {
+// Reads the image under a lock: a shared one that ends with the reading, or
+// the exclusive one of a set, which lasts until the set is stored.
+void copy_image(Access wanted) {
     close_image();
-    const char* file = image_path();
-    image = open(file, O_RDWR | O_CLOEXEC);
-    if (image < 0 && errno == ENOENT) {
-        make_folders(path);
-        image = open(file, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    memset(image, 0, sizeof image);
+    size_found = 0;
+    open_image(wanted == Access::exclusive ? O_RDWR : O_RDONLY);
+    if (image_file >= 0) {
+        lock(wanted == Access::exclusive ? LOCK_EX : LOCK_SH);
+        ssize_t got;
+        while ((got = pread(image_file, image + size_found, IMAGE_SIZE - size_found,
+                            static_cast<off_t>(size_found))) != 0) {
+            if (got > 0) size_found += static_cast<size_t>(got);
+            else if (errno != EINTR) fail(errno);
+            if (size_found == IMAGE_SIZE) break;
+        }
     }
-    if (image < 0) fail(errno);
-    lock(LOCK_EX);
-    access_held = Access::exclusive;
+    memcpy(image_found, image, sizeof image);
+    // After a report's reads the file has nothing left to tell.
+    if (wanted != Access::exclusive) close_image();
+    access_held = wanted;
+}
+
+// Undoes a store that the file took only in part: the bytes found go back,
+// and so does the file's length. Whether that works changes nothing of the
+// report, which names the first failure.
+bool put_back(size_t start, size_t stored, size_t end) {
+    ssize_t put = 0;
+    if (stored != 0) {
+        do put = pwrite(image_file, image_found + start, stored, static_cast<off_t>(start));
+        while (put < 0 && errno == EINTR);
+    }
+    return put >= 0 && (size_found >= end || ftruncate(image_file, static_cast<off_t>(size_found)) == 0);
+}
+
+// Stores the written bytes in one write, then lets go of the file. Closing is
+// part of the store: a file system that writes back late reports its failure
+// there, and so it is a failure of the set, raised before the set's result is
+// shown. The image copied stays what the set's read-back reads.
+void store() {
+    size_t start = pending_start;
+    size_t end = pending_end;
+    access_held = Access::copied;
+    if (start < end) {
+        // A file that ends before the bytes grows first, so that the write
+        // lies inside it and cannot stop halfway at a limit of its size.
+        int error = 0;
+        if (size_found < end && ftruncate(image_file, static_cast<off_t>(end)) != 0) error = errno;
+        ssize_t put = 0;
+        if (error == 0) {
+            do put = pwrite(image_file, image + start, end - start, static_cast<off_t>(start));
+            while (put < 0 && errno == EINTR);
+            if (put < 0) error = errno;
+            else if (static_cast<size_t>(put) != end - start) error = EIO;
+        }
+        if (error != 0) {
+            put_back(start, put > 0 ? static_cast<size_t>(put) : 0, end);
+            pending_start = pending_end = 0;
+            fail(error);
+        }
+    }
+    pending_start = pending_end = 0;
+    int closed = close(image_file);
+    int error = errno;
+    image_file = -1;
+    if (closed != 0) fail(error);
 }
 
 }  // namespace
 
 namespace platform {
 
-// A report reads under a shared lock and a set writes and reads back under an
-// exclusive one; the lock lasts until the run ends, so that the two bytes of
-// one run are never mixed with those of another.
 uint8_t read_bios_data_byte(uint16_t offset) {
-    if (access_held == Access::none) open_shared();
-    if (access_held == Access::missing) return 0;
-    uint8_t byte = 0;
-    ssize_t got;
-    do got = pread(image, &byte, 1, offset);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) fail(errno);
-    return got == 1 ? byte : 0;
+    if (access_held == Access::exclusive) store();
+    if (access_held == Access::none) copy_image(Access::copied);
+    return offset < IMAGE_SIZE ? image[offset] : 0;
 }
 
 void write_bios_data_byte(uint16_t offset, uint8_t value) {
-    if (access_held != Access::exclusive) open_exclusive();
-    ssize_t put;
-    do put = pwrite(image, &value, 1, offset);
-    while (put < 0 && errno == EINTR);
-    if (put != 1) fail(put < 0 ? errno : EIO);
+    if (offset >= IMAGE_SIZE) return;
+    if (access_held != Access::exclusive) copy_image(Access::exclusive);
+    image[offset] = value;
+    if (pending_start == pending_end) {
+        pending_start = offset;
+        pending_end = offset + 1U;
+    } else {
+        if (offset < pending_start) pending_start = offset;
+        if (offset >= pending_end) pending_end = offset + 1U;
+    }
+    if (pending_start <= STANDBY_START && pending_end >= STANDBY_END) store();
 }
 
 }  // namespace platform
@@ -128,11 +243,8 @@ void write_bios_data_byte(uint16_t offset, uint8_t value) {
 namespace host {
 
 void release_state() {
-    if (image >= 0 && close(image) != 0 && access_held == Access::exclusive) {
-        image = -1;
-        fail(errno);
-    }
-    image = -1;
+    if (access_held == Access::exclusive) store();
+    close_image();
     access_held = Access::none;
 }
 

@@ -93,11 +93,8 @@ void flush_output() {
     size_t done = 0;
     if (output_closed && output_used != 0) fail_output(EBADF);
     while (done < output_used) {
-        ssize_t written = write(output_descriptor, output_buffer + done, output_used - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail_output(errno);
-        }
+        ssize_t written = host::write_some(output_descriptor, output_buffer + done, output_used - done);
+        if (written < 0) fail_output(errno);
         done += static_cast<size_t>(written);
     }
     output_used = 0;

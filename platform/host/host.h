@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace host {
 
@@ -15,6 +16,11 @@ void flush_output();
 
 // Where standard output goes: descriptor 1 unless a test says otherwise.
 void set_output_descriptor(int descriptor);
+
+// One write, made again when a signal interrupts it and, on a descriptor that
+// does not block, as soon as the descriptor can take bytes again, as cat
+// does. Safe in a signal handler.
+ssize_t write_some(int descriptor, const void* bytes, size_t count);
 
 // Writes all bytes to a descriptor, giving up quietly on failure.
 void write_all(int descriptor, const char* bytes, size_t count);
@@ -39,7 +45,8 @@ void release_state();
 bool critical_handler_installed();
 
 // A device of the host failed: hands a critical-error code to the handler
-// that the run time installed.
-[[noreturn]] void device_failure(uint8_t critical_code);
+// that the run time installed, with the extended error that function 59h
+// then gives.
+[[noreturn]] void device_failure(uint8_t critical_code, uint16_t extended_error = 0);
 
 }  // namespace host

@@ -17,6 +17,7 @@ platform::InterruptVector vectors[256];
 uint8_t low_memory[0x600];
 uint8_t mask_register;
 uint8_t break_checking = 1;
+uint16_t extended_error;
 
 constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
 
@@ -45,7 +46,7 @@ void set_break_checking(uint8_t state) { break_checking = state; }
 
 void shrink_memory_block() {}
 void disk_reset() {}
-uint16_t get_extended_error() { return 0; }
+uint16_t get_extended_error() { return extended_error; }
 
 CodeAddress code_address(const void* point, const void* module_start) {
     auto distance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(point) -
@@ -84,7 +85,8 @@ bool critical_handler_installed() {
     return vectors[CRITICAL_ERROR_VECTOR] == platform::handler_vector(platform::RunTimeHandler::critical_error);
 }
 
-void device_failure(uint8_t critical_code) {
+void device_failure(uint8_t critical_code, uint16_t extended) {
+    extended_error = extended;
     platform::CriticalError error{critical_code, true, 0};
     if (critical_handler_installed()) critical_error_handler(error);
     static const char message[] = "lapdozer: device failure before start-up\n";

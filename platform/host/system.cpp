@@ -2,19 +2,30 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/host/host.h"
 
 namespace host {
 
+ssize_t write_some(int descriptor, const void* bytes, size_t count) {
+    for (;;) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written >= 0) return written;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd writable{descriptor, POLLOUT, 0};
+            if (poll(&writable, 1, -1) < 0 && errno != EINTR) return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
 void write_all(int descriptor, const char* bytes, size_t count) {
     while (count != 0) {
-        ssize_t written = write(descriptor, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
+        ssize_t written = write_some(descriptor, bytes, count);
+        if (written < 0) return;
         bytes += written;
         count -= static_cast<size_t>(written);
     }
@@ -31,8 +42,10 @@ void* allocate(size_t size) {
 }
 
 void signal_setup() {
-    // A closed pipe is reported as a write error, not by dying of SIGPIPE.
+    // A closed pipe, or a file grown to the size limit, is reported as a
+    // write error, not by dying of SIGPIPE or SIGXFSZ.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace host

@@ -14,8 +14,10 @@ constexpr size_t HOURS = 0xC9;
 
 std::string bios_data(const std::string& dump) { return peek_dump(dump).bios_data; }
 
-TEST(BiosData, SetStoresExactlyTheTwoBytesAndRangeMessagesLeaveThemAlone) {
-    DosboxSession session;
+class BiosData : public testing::TestWithParam<Arithmetic> {};
+
+TEST_P(BiosData, SetStoresExactlyTheTwoBytesAndRangeMessagesLeaveThemAlone) {
+    DosboxSession session(GetParam());
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
     session.add_line("PEEK BEFORE.BIN");
@@ -48,5 +50,8 @@ TEST(BiosData, SetStoresExactlyTheTwoBytesAndRangeMessagesLeaveThemAlone) {
     expected[MINUTES] = 0;
     EXPECT_EQ(bios_data(session.file("BYTE.BIN")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arithmetics, BiosData, testing::ValuesIn(BOTH_ARITHMETICS),
+                         testing::PrintToStringParamName());
 
 }  // namespace

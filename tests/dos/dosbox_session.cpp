@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -13,6 +14,19 @@ namespace {
 
 constexpr auto TIME_LIMIT = std::chrono::seconds(120);
 const char* const END_MARK = "END.TXT";
+const char* const X87_RESULT = "X87.BIN";
+// 1/3 at 64-bit precision, rounded to nearest: the 80-bit value, low byte
+// first, then the status word with the precision flag.
+const std::string EXACT_THIRD("\xAB\xAA\xAA\xAA\xAA\xAA\xAA\xAA\xFD\x3F\x20\x00", 12);
+
+std::string hex_bytes(const std::string& bytes) {
+    std::string hex;
+    for (char byte : bytes) {
+        hex += "0123456789ABCDEF"[static_cast<uint8_t>(byte) >> 4];
+        hex += "0123456789ABCDEF"[static_cast<uint8_t>(byte) & 0xF];
+    }
+    return hex;
+}
 
 std::string upper_case(std::string name) {
     for (char& character : name)
@@ -22,8 +36,19 @@ std::string upper_case(std::string name) {
 
 }  // namespace
 
-DosboxSession::DosboxSession(std::string machine) : machine_(std::move(machine)) {
+std::string arithmetic_name(Arithmetic arithmetic) {
+    return arithmetic == Arithmetic::coprocessor ? "coprocessor" : "software";
+}
+
+DosboxSession::DosboxSession(Arithmetic arithmetic, std::string machine) : machine_(std::move(machine)) {
     std::filesystem::create_directory(folder_.path() + "/c");
+    // Every session first proves that DOSBox's coprocessor computes as a
+    // real one does, which Debian's amd64 build does not: it rounds to 53
+    // bits and sets no flag.
+    add_program(LAPDOZER_DOS_TOOLS "/X87.COM");
+    add_program(LAPDOZER_DOS_TOOLS "/SETTING.COM");
+    add_line(std::string("X87 ") + X87_RESULT);
+    if (arithmetic == Arithmetic::software) add_line("SETTING no87");
 }
 
 void DosboxSession::add_program(const std::string& host_path) {
@@ -96,7 +121,16 @@ bool DosboxSession::run() {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     log_ = read_file(log_path);
-    return std::filesystem::exists(folder_.path() + "/c/" + END_MARK);
+    if (!std::filesystem::exists(folder_.path() + "/c/" + END_MARK)) return false;
+    std::string third = file(X87_RESULT);
+    if (third != EXACT_THIRD) {
+        log_ += "\n" LAPDOZER_DOSBOX " is no exact x87: 1/3 at 64-bit precision gave " + hex_bytes(third) +
+                " (80 bits, then the status word, low bytes first) instead of " + hex_bytes(EXACT_THIRD) +
+                ". The DOS tests need Debian's i386 build of DOSBox: dpkg --add-architecture i386 && "
+                "apt-get update && apt-get install dosbox:i386";
+        return false;
+    }
+    return true;
 }
 
 std::string DosboxSession::file(const std::string& dos_name) const {

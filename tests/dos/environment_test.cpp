@@ -1,5 +1,6 @@
-// The environment block as the DOS platform hands it to the run time: a
-// copy of the process's own, entry for entry as DOSBox's SET lists them.
+// The environment as LAPDOZER.COM reads it: a NO87 entry after a kilobyte of
+// others is found, and one that only looks like it is not, in both
+// arithmetics of the session.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,27 +9,28 @@
 
 namespace {
 
-TEST(Environment, CopyHoldsEveryEntry) {
-    DosboxSession session;
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
-    session.add_line("SET NO87=  1.5");
+class Environment : public testing::TestWithParam<Arithmetic> {};
+
+TEST_P(Environment, NO87AfterEveryOtherEntryIsFound) {
+    DosboxSession session(GetParam());
+    session.add_program(LAPDOZER_COM);
     // DOSBox keeps an environment to about 1 KB.
     for (int index = 0; index < 12; ++index)
-        session.add_line("SET VARIABLE" + std::to_string(index) + "=" + std::string(50, static_cast<char>('A' + index % 26)));
+        session.add_line("SET VARIABLE" + std::to_string(index) + "=" + std::string(50, static_cast<char>('A' + index)));
+    session.add_line("SET XNO87=not this one");
+    session.add_line("SET NO87X=nor this one");
+    session.add_line("SET NO87=  the value, 1.5");
     session.add_line("SET >SET.TXT");
-    session.add_line("HANDLERS environment ENV.BIN");
+    session.add_run("LAPDOZER", "1,30", "RUN.TXT");
     ASSERT_TRUE(session.run()) << session.log();
 
-    // SET ends each entry with CR LF; the block ends each with NUL and the
-    // list with an empty entry.
     std::string listed = session.file("SET.TXT");
-    std::string expected;
-    for (size_t at = 0, end; (end = listed.find("\r\n", at)) != std::string::npos; at = end + 2)
-        expected += listed.substr(at, end - at) + '\0';
-    expected += '\0';
-    EXPECT_GT(expected.size(), 12u * 60u);
-    EXPECT_NE(expected.find(std::string("NO87=  1.5\0", 11)), std::string::npos);
-    EXPECT_EQ(session.file("ENV.BIN"), expected);
+    EXPECT_GT(listed.size(), 12u * 60u);
+    EXPECT_TRUE(listed.ends_with("\r\nNO87=  the value, 1.5\r\n")) << listed;
+    EXPECT_EQ(session.file("RUN.TXT"), "the value, 1.5\r\nDelay time until standby, reset to 1 hour(s), 30 minute(s).\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Arithmetics, Environment, testing::ValuesIn(BOTH_ARITHMETICS),
+                         testing::PrintToStringParamName());
 
 }  // namespace

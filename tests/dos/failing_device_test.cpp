@@ -18,7 +18,9 @@ struct Failure {
 
 std::string report(const std::string& text) { return "\r\n" + text + " in module LAPDOZER at address SSSS:OOOO\r\n"; }
 
-TEST(FailingDevice, EachFailureEndsInItsReport) {
+class FailingDevice : public testing::TestWithParam<Arithmetic> {};
+
+TEST_P(FailingDevice, EachFailureEndsInItsReport) {
     const Failure failures[] = {
         {"02 80 8000 0", report("Device timeout")},
         {"02 00 8000 0", report("Disk not ready")},
@@ -31,7 +33,7 @@ TEST(FailingDevice, EachFailureEndsInItsReport) {
         // run still ends as it should.
         {"02 80 8000 1", ""},
     };
-    DosboxSession session;
+    DosboxSession session(GetParam());
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
     session.add_program(LAPDOZER_DOS_TOOLS "/FAILDEV.COM");
@@ -56,5 +58,8 @@ TEST(FailingDevice, EachFailureEndsInItsReport) {
         EXPECT_EQ(after.break_checking, found.break_checking) << failures[index].device;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Arithmetics, FailingDevice, testing::ValuesIn(BOTH_ARITHMETICS),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -23,6 +23,28 @@ const std::vector<std::string> EDGE_TAILS = {
     "23.99999999999999999,1", "32767.9", "-32768,1", "1\t,\t2", "-3E-324,1", "-1E-310,2", "1,30",
 };
 
+// Texts beside the midpoint below a whole number, where the result is right
+// only if each product of the decimal conversion keeps 64 bits and rounds to
+// nearest before the one rounding to a double: with 53-bit products, as a
+// coprocessor left at double precision computes them, every one of them
+// comes out on the other whole number. Each group's texts are the same value
+// in other forms, or their neighbours above and below the midpoint.
+const std::vector<std::string> PRODUCT_CHAIN_TAILS = {
+    "0.999999999999999904,1", "1.99999999999999969,0", "9.99999999999999871,0", "0.0999999999999999871E2,0",
+    "999999999999999871D-17,0", "15.9999999999999992,0", "23.9999999999999983,0", "24.9999999999999983,0",
+    "1,58.9999999999999965", "1,59.9999999999999965", "32767.9999999999949,0", "32767.99999999999818,0",
+};
+
+// The exact midpoints themselves: the digits after the eighteenth are
+// dropped, so each result lies on the whole number below the one that a
+// correctly rounded conversion of the whole text gives.
+const std::vector<std::string> DROPPED_DIGIT_TAILS = {
+    "23.9999999999999982236431605997495353221893310546875,0",
+    "24.9999999999999982236431605997495353221893310546875,0",
+    "1,59.999999999999996447286321199499070644378662109375",
+    "32767.999999999998181010596454143524169921875,0",
+};
+
 // Short tails over the bytes that the command and the number grammar care
 // about, from a fixed seed so that every run tries the same ones.
 std::vector<std::string> generated_tails(unsigned count) {
@@ -51,7 +73,8 @@ std::string output_name(size_t index) {
 
 // The arithmetic of a run: DOSBox always has a coprocessor in its equipment
 // word, which a tool can clear; a host always has its x87 unit, and NO87 of
-// blanks only gives it the software arithmetic without a line of output.
+// blanks only gives it the software arithmetic without a line of output, as
+// an empty NO87 does on both.
 struct Arithmetic {
     const char* name;
     std::vector<std::string> dos_lines;  // before the runs
@@ -60,16 +83,18 @@ struct Arithmetic {
 
 TEST(RedirectedStream, SameBytesAsTheHostBuild) {
     std::vector<std::string> tails = EDGE_TAILS;
+    tails.insert(tails.end(), PRODUCT_CHAIN_TAILS.begin(), PRODUCT_CHAIN_TAILS.end());
+    tails.insert(tails.end(), DROPPED_DIGIT_TAILS.begin(), DROPPED_DIGIT_TAILS.end());
     for (const std::string& tail : generated_tails(60)) tails.push_back(tail);
     const Arithmetic arithmetics[] = {
         {"coprocessor", {}, {}},
-        {"software", {"HANDLERS equipment 0"}, {{"NO87", " "}}},
-        {"NO87", {"HANDLERS equipment 1", "SET NO87=  1.5 x"}, {{"NO87", "  1.5 x"}}},
+        {"no coprocessor", {"SETTING equipment 0"}, {{"NO87", " "}}},
+        {"NO87 empty", {"SETTING equipment 1", "SETTING no87"}, {{"NO87", ""}}},
+        {"NO87 printed", {"SET NO87=  1.5 x"}, {{"NO87", "  1.5 x"}}},
     };
 
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
     size_t run = 0;
     for (const Arithmetic& arithmetic : arithmetics) {
         for (const std::string& line : arithmetic.dos_lines) session.add_line(line);

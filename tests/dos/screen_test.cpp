@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/double/platform_double.h"
@@ -47,9 +48,10 @@ Display parse(const std::string& dump) {
 }
 
 // The same run on the platform double, from the display found before it.
-Display modelled_run(const Machine& machine, const Display& before, const std::string& tail) {
+Display modelled_run(const Machine& machine, Arithmetic arithmetic, const Display& before, const std::string& tail) {
     using platform_double::state;
     platform_double::reset();
+    if (arithmetic == Arithmetic::software) state.environment = {'N', 'O', '8', '7', '=', 0, 0};
     state.command_tail = tail + "\r";
     state.output_information = platform_double::CONSOLE;
     state.input_information = platform_double::CONSOLE;
@@ -106,11 +108,11 @@ std::string differing_rows(const Display& seen, const Display& modelled) {
     return rows;
 }
 
-class Screen : public testing::TestWithParam<Machine> {};
+class Screen : public testing::TestWithParam<std::tuple<Machine, Arithmetic>> {};
 
 TEST_P(Screen, VideoMemoryAndCursorAreTheModels) {
-    const Machine& machine = GetParam();
-    DosboxSession session(machine.name);
+    const auto& [machine, arithmetic] = GetParam();
+    DosboxSession session(arithmetic, machine.name);
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/VIDEO.COM");
     for (size_t index = 0; index < machine.scenes.size(); ++index) {
@@ -129,7 +131,7 @@ TEST_P(Screen, VideoMemoryAndCursorAreTheModels) {
         EXPECT_EQ(before.columns, scene.columns) << name;
         EXPECT_EQ(before.rows, scene.rows) << name;
         ASSERT_EQ(seen.cells.size(), static_cast<size_t>(seen.rows * seen.columns * 2)) << name;
-        Display modelled = modelled_run(machine, before, scene.tail);
+        Display modelled = modelled_run(machine, arithmetic, before, scene.tail);
         EXPECT_EQ(seen.mode, modelled.mode) << name;
         EXPECT_EQ(seen.columns, modelled.columns) << name;
         EXPECT_EQ(seen.cursor_row, modelled.cursor_row) << name;
@@ -164,7 +166,10 @@ const Machine MACHINES[] = {
      {{"mode 7 fill cursor 3 0", 80, 25, "h"}, {"mode 7 fill cursor 24 0", 80, 25, "2"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Adapters, Screen, testing::ValuesIn(MACHINES),
-                         [](const testing::TestParamInfo<Machine>& adapter) { return std::string(adapter.param.name); });
+INSTANTIATE_TEST_SUITE_P(Adapters, Screen, testing::Combine(testing::ValuesIn(MACHINES), testing::ValuesIn(BOTH_ARITHMETICS)),
+                         [](const testing::TestParamInfo<std::tuple<Machine, Arithmetic>>& adapter) {
+                             return std::string(std::get<0>(adapter.param).name) + "_" +
+                                    arithmetic_name(std::get<1>(adapter.param));
+                         });
 
 }  // namespace

@@ -3,37 +3,13 @@
 // command logic where the system loaded it, and the version tests.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/peek.h"
+#include "tests/dos/program_map.h"
 
 namespace {
-
-// Where the link map puts run_command: its start and its size.
-std::pair<unsigned long, unsigned long> run_command_extent() {
-    const std::string section = ".text._Z11run_commandv";
-    std::string map = read_file(LAPDOZER_MAP);
-    size_t at = map.find(section);
-    if (at == std::string::npos) return {0, 0};
-    size_t length = 0;
-    unsigned long address = std::stoul(map.substr(at + section.size()), &length, 16);
-    unsigned long size = std::stoul(map.substr(at + section.size() + length), nullptr, 16);
-    return {address, size};
-}
-
-// The segment and offset of an error 6 report, or nothing.
-std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const std::string& output) {
-    const std::string opening = "\r\nOverflow in module LAPDOZER at address ";
-    const std::string hex = "0123456789ABCDEF";
-    if (output.size() != opening.size() + 11 || output.compare(0, opening.size(), opening) != 0 ||
-        output.compare(output.size() - 2, 2, "\r\n") != 0)
-        return std::nullopt;
-    std::string address = output.substr(opening.size(), 9);
-    if (address.find_first_not_of(hex + ":") != std::string::npos || address[4] != ':') return std::nullopt;
-    return std::pair{std::stoul(address.substr(0, 4), nullptr, 16), std::stoul(address.substr(5), nullptr, 16)};
-}
 
 // The program and the probe tools, the system's break checking on (so that
 // a program that switches it off must put it back), and the vectors as found
@@ -41,21 +17,24 @@ std::optional<std::pair<unsigned long, unsigned long>> overflow_address(const st
 void prepare_probed_runs(DosboxSession& session) {
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
-    session.add_program(LAPDOZER_DOS_TOOLS "/HANDLERS.COM");
-    session.add_line("HANDLERS breakon");
+    session.add_line("SETTING breakon");
     session.add_line("PEEK FOUND.BIN");
 }
 
 // Each way out, with coprocessor arithmetic (DOSBox reports a coprocessor)
 // and with software arithmetic: the floating-point set-up takes over 02h and
-// 23h only in the first, 34h to 3Dh in both.
+// 23h only in the first, 34h to 3Dh in both. The ways that set NO87 come
+// last, since clearing it again ends the software arithmetic of a session
+// that chose it.
 struct WayOut {
     const char* before;  // a line that chooses the arithmetic, or nothing
     const char* tail;
     const char* after;
 };
 
-TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
+class StartAndEnd : public testing::TestWithParam<Arithmetic> {};
+
+TEST_P(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     const WayOut ways[] = {
         {nullptr, "", nullptr},
         {nullptr, "1,30", nullptr},
@@ -63,13 +42,13 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
         {nullptr, "h", nullptr},
         {nullptr, "40000,0", nullptr},
         {nullptr, "0,40000", nullptr},
-        {"HANDLERS equipment 0", "1,30", "HANDLERS equipment 1"},
-        {"HANDLERS equipment 0", "40000,0", "HANDLERS equipment 1"},
+        {"SETTING equipment 0", "1,30", "SETTING equipment 1"},
+        {"SETTING equipment 0", "40000,0", "SETTING equipment 1"},
         {"SET NO87=x", "1,30", "SET NO87="},
         {"SET NO87=x", "0,40000", "SET NO87="},
     };
     constexpr int WAYS = sizeof ways / sizeof ways[0];
-    DosboxSession session;
+    DosboxSession session(GetParam());
     prepare_probed_runs(session);
     for (int index = 0; index < WAYS; ++index) {
         if (ways[index].before != nullptr) session.add_line(ways[index].before);
@@ -102,7 +81,7 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     unsigned long offsets[2] = {};
     for (int index = 0; index < 2; ++index) {
         std::string output = session.file("RUN" + std::to_string(4 + index) + ".TXT");
-        auto address = overflow_address(output);
+        auto address = error_address(output, "Overflow");
         ASSERT_TRUE(address) << output;
         EXPECT_EQ(address->first, found.segment) << output;
         offsets[index] = address->second;
@@ -112,7 +91,7 @@ TEST(StartAndEnd, EveryWayOutPutsBackWhatStartUpTookOver) {
     EXPECT_NE(offsets[0], offsets[1]);
 }
 
-TEST(StartAndEnd, VersionTests) {
+TEST_P(StartAndEnd, VersionTests) {
     struct Version {
         const char* command;
         const char* output;
@@ -124,7 +103,7 @@ TEST(StartAndEnd, VersionTests) {
         {"ver set 2 10", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
         {"ver set 3 30", "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n"},
     };
-    DosboxSession session;
+    DosboxSession session(GetParam());
     prepare_probed_runs(session);
     for (int index = 0; index < 5; ++index) {
         session.add_line(versions[index].command);
@@ -142,5 +121,8 @@ TEST(StartAndEnd, VersionTests) {
         EXPECT_EQ(after.break_checking, 1) << versions[index].command;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Arithmetics, StartAndEnd, testing::ValuesIn(BOTH_ARITHMETICS),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -6,28 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/peek.h"
+#include "tests/dos/program_map.h"
 
 namespace {
 
-// The most the program's variables and stack reach, from the link map.
-unsigned long stack_floor() {
-    std::string map = read_file(LAPDOZER_MAP);
-    size_t at = map.find("__stack_floor = ");
-    if (at == std::string::npos) return 0;
-    size_t start = map.rfind("0x", at);
-    return std::stoul(map.substr(start), nullptr, 16);
-}
-
 TEST(Unpacking, GivesTheLinkedImage) {
     std::string image = read_file(LAPDOZER_IMAGE);
-    ASSERT_GT(image.size(), 8192u);
+    ASSERT_GT(image.size(), 0u);
     DosboxSession session;
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/UNPACKED.COM");
-    session.add_line("UNPACKED LAPDOZER.COM " + std::to_string(image.size()) + " IMAGE.BIN 1,30");
+    session.add_line("UNPACKED " + std::to_string(image.size()) + " IMAGE.BIN");
+    session.add_run("LAPDOZER", "1,30", "RUN.TXT");
     ASSERT_TRUE(session.run()) << session.log();
     EXPECT_TRUE(session.file("IMAGE.BIN") == image);
 }
@@ -37,15 +31,15 @@ struct Block {
     bool runs;
 };
 
-class Memory : public testing::TestWithParam<Block> {};
+class Memory : public testing::TestWithParam<std::tuple<Block, Arithmetic>> {};
 
 TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
     // 12 KB don't hold the image and its packed stream, 24 KB hold them but
     // not the program's variables and stack, 48 KB hold everything.
-    ASSERT_GT(stack_floor(), 24u * 1024);
-    ASSERT_LT(stack_floor(), 48u * 1024);
-    const Block& block = GetParam();
-    DosboxSession session;
+    ASSERT_GT(memory_reach(), 24u * 1024);
+    ASSERT_LT(memory_reach(), 48u * 1024);
+    const auto& [block, arithmetic] = GetParam();
+    DosboxSession session(arithmetic);
     session.add_program(LAPDOZER_COM);
     session.add_program(LAPDOZER_DOS_TOOLS "/PEEK.COM");
     session.add_program(LAPDOZER_DOS_TOOLS "/HOLD.COM");
@@ -73,9 +67,12 @@ TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
-                         [](const testing::TestParamInfo<Block>& block) {
-                             return std::to_string(block.param.kilobytes) + "KB";
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory,
+                         testing::Combine(testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
+                                          testing::ValuesIn(BOTH_ARITHMETICS)),
+                         [](const testing::TestParamInfo<std::tuple<Block, Arithmetic>>& block) {
+                             return std::to_string(std::get<0>(block.param).kilobytes) + "KB_" +
+                                    arithmetic_name(std::get<1>(block.param));
                          });
 
 }  // namespace

@@ -9,55 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "tests/host/program_runner.h"
+#include "tests/host/program_fixture.h"
 
 namespace {
 
-std::string reset_to(int hours, int minutes) {
-    return "Delay time until standby, reset to " + std::to_string(hours) + " hour(s), " +
-           std::to_string(minutes) + " minute(s).\r\n";
-}
-
-std::string set_at(int hours, int minutes) {
-    return "Delay time until standby, set at " + std::to_string(hours) + " hour(s), " +
-           std::to_string(minutes) + " minute(s).\r\n";
-}
-
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in module LAPDOZER at address SSSS:OOOO\r\n";
-}
-
-// A 256-byte image whose every byte is distinct from its neighbours.
-std::string patterned_image(int hours, int minutes) {
-    std::string image;
-    for (int offset = 0; offset < 256; ++offset) image += static_cast<char>(offset ^ 0x5A);
-    image[0xC9] = static_cast<char>(hours);
-    image[0xC8] = static_cast<char>(minutes);
-    return image;
-}
-
-class Program : public testing::Test {
-protected:
-    TemporaryFolder folder;
-    std::string state_home() const { return folder.path() + "/state"; }
-
-    Invocation invocation(std::vector<std::string> arguments) const {
-        Invocation call;
-        call.arguments = std::move(arguments);
-        call.environment = {{"XDG_STATE_HOME", state_home()}, {"HOME", folder.path() + "/home"}};
-        return call;
-    }
-    Outcome run(std::vector<std::string> arguments, OutputTo output_to = OutputTo::file) const {
-        Invocation call = invocation(std::move(arguments));
-        call.output_to = output_to;
-        return run_program(call);
-    }
-    void seed(const std::string& image) const {
-        mkdir(state_home().c_str(), 0700);
-        mkdir((state_home() + "/lapdozer").c_str(), 0700);
-        write_file(folder.state_file(), image);
-    }
-};
+class Program : public ProgramFixture {};
 
 TEST_F(Program, ReportsWithoutAFileAndCreatesNone) {
     Outcome outcome = run({});

@@ -31,7 +31,8 @@ Outcome run_program(const Invocation& invocation) {
     std::vector<char*> environment;
     for (std::string& entry : environment_text) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    std::vector<std::string> argument_text{LAPDOZER_BINARY};
+    std::vector<std::string> argument_text = invocation.wrapper;
+    argument_text.emplace_back(LAPDOZER_BINARY);
     argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
     std::vector<char*> arguments;
     for (std::string& argument : argument_text) arguments.push_back(argument.data());

@@ -30,6 +30,7 @@ struct Invocation {
     std::map<std::string, std::string> environment;  // the whole environment
     OutputTo output_to = OutputTo::file;
     bool unprivileged = false;  // run as nobody when the tests run as root
+    std::vector<std::string> wrapper;  // a command that runs the program, such as strace
 };
 
 Outcome run_program(const Invocation& invocation);

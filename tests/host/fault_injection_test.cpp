@@ -1,0 +1,310 @@
+// The state file and standard output under faults: every system call that a
+// run makes on the state file failed in turn and the process killed at each,
+// odd files in the file's place, a lock held by another process, closed
+// standard descriptors, and a full standard output that does not block.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/program_fixture.h"
+
+namespace {
+
+// What the file holds as the BIOS data area: a missing file and missing
+// bytes read as 0.
+std::string image_in(const std::string& file) {
+    std::string bytes = read_file(file);
+    if (bytes.size() < 256) bytes.resize(256, '\0');
+    return bytes;
+}
+
+std::string zero_image(int hours, int minutes) {
+    std::string image(256, '\0');
+    image[0xC9] = static_cast<char>(hours);
+    image[0xC8] = static_cast<char>(minutes);
+    return image;
+}
+
+// The system calls of a trace, by name, counted.
+std::map<std::string, int> calls_in(const std::string& trace) {
+    std::map<std::string, int> calls;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t open = line.find('(');
+        if (line.empty() || line[0] == '+' || line[0] == '-' || open == std::string::npos) continue;
+        ++calls[line.substr(0, open)];
+    }
+    return calls;
+}
+
+class Faults : public ProgramFixture {
+protected:
+    std::string trace_file() const { return folder.path() + "/trace"; }
+
+    // strace, watching only the state file and its folders, so that what it
+    // counts and fails are the calls on them and nothing of the start-up.
+    Invocation traced(std::vector<std::string> arguments, const std::string& fault) const {
+        Invocation call = invocation(std::move(arguments));
+        call.wrapper = {STRACE_PROGRAM, "-o", trace_file(), "-P", state_home(), "-P", state_home() + "/lapdozer",
+                        "-P", folder.state_file()};
+        if (!fault.empty()) call.wrapper.insert(call.wrapper.end(), {"-e", "inject=" + fault});
+        return call;
+    }
+
+    void remove_state() const {
+        unlink(folder.state_file().c_str());
+        rmdir((state_home() + "/lapdozer").c_str());
+        rmdir(state_home().c_str());
+    }
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool seeded;  // the file holds the pattern with 7:17 before the run, else there is none
+    std::string before;
+    std::string after;
+    std::string result;   // the output of a run that nothing disturbs
+    std::string failure;  // the output when a call on the file fails
+};
+
+const Scenario SCENARIOS[] = {
+    {"set over a file", {"3,33"}, true, patterned_image(7, 17), patterned_image(3, 33), reset_to(3, 33),
+     report("Device I/O error")},
+    {"set creating the file", {"3,33"}, false, zero_image(0, 0), zero_image(3, 33), reset_to(3, 33),
+     report("Device I/O error")},
+    {"report", {}, true, patterned_image(7, 17), patterned_image(7, 17), set_at(7, 17),
+     "Delay time until standby, set at" + report("Device I/O error")},
+};
+
+const char* const FAULTS[] = {"error=EIO",      "error=ENOSPC",   "error=EDQUOT", "error=EFBIG",
+                              "signal=SIGKILL", "signal=SIGTERM", "retval=1"};
+
+// As SQLite tests its input and output: each call on the state file fails in
+// turn, with each error, a short count for a write, or a kill. Afterwards the
+// file holds the pair before or the pair after, and not one other byte
+// differs. A failure is the device error of the run, raised before anything
+// is shown; only the closing of a file that a report has read has nothing to
+// tell.
+TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
+    for (const Scenario& scenario : SCENARIOS) {
+        remove_state();
+        if (scenario.seeded) seed(scenario.before);
+        Outcome clean = run_program(traced(scenario.arguments, ""));
+        ASSERT_EQ(clean.output, scenario.result) << scenario.name;
+        std::map<std::string, int> calls = calls_in(read_file(trace_file()));
+        ASSERT_TRUE(calls.count("close")) << scenario.name;
+        for (const auto& [name, count] : calls) {
+            for (int when = 1; when <= count; ++when) {
+                for (std::string fault : FAULTS) {
+                    bool killed = fault.starts_with("signal");
+                    if (fault.starts_with("retval") && name != "pwrite64") continue;
+                    std::string where = std::string(scenario.name) + ", " + name + " call " +
+                                        std::to_string(when) + ", " + fault;
+                    remove_state();
+                    if (scenario.seeded) seed(scenario.before);
+                    Outcome outcome =
+                        run_program(traced(scenario.arguments, name + ":" + fault + ":when=" + std::to_string(when)));
+                    ASSERT_NE(read_file(trace_file()).find(killed ? "killed by" : "(INJECTED)"), std::string::npos)
+                        << where;
+                    std::string image = image_in(folder.state_file());
+                    EXPECT_LE(read_file(folder.state_file()).size(), 256u) << where;
+                    if (killed) {
+                        EXPECT_EQ(outcome.status, -1) << where;
+                        EXPECT_TRUE(image == scenario.before || image == scenario.after) << where;
+                        continue;
+                    }
+                    bool stored = name == "close";
+                    bool report_closing = stored && scenario.arguments.empty();
+                    EXPECT_EQ(outcome.status, 0) << where;
+                    EXPECT_EQ(masked_error_address(outcome.output), report_closing ? scenario.result : scenario.failure)
+                        << where;
+                    EXPECT_EQ(outcome.errors, "") << where;
+                    EXPECT_EQ(image, stored ? scenario.after : scenario.before) << where;
+                }
+            }
+        }
+    }
+}
+
+// A real limit of the file size, met by a set that creates the file: the
+// set fails whole, as a device error, and does not die of SIGXFSZ. Met by
+// standard output, it is a failing output.
+TEST_F(Faults, FileSizeLimitIsAFailureNotASignal) {
+    Invocation call = invocation({"3,33"});
+    call.wrapper = {PRLIMIT_PROGRAM, "--fsize=201"};
+    Outcome outcome = run_program(call);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(masked_error_address(outcome.output), report("Device I/O error"));
+    EXPECT_EQ(read_file(folder.state_file()), "");
+    EXPECT_EQ(run({}).output, set_at(0, 0));
+
+    Invocation help = invocation({"h"});
+    help.wrapper = {PRLIMIT_PROGRAM, "--fsize=100"};
+    Outcome cut = run_program(help);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.errors, "lapdozer: write error: File too large\n");
+    EXPECT_EQ(cut.output, run({"h"}).output.substr(0, 100));
+}
+
+// A FIFO would block the open of a report until a writer came; a device or
+// a folder is no image either. Each is a device error, raised at once, and
+// what stands in the file's place stays as it was.
+TEST_F(Faults, NonRegularStateFileIsADeviceErrorAtOnce) {
+    const std::pair<const char*, void (*)(const std::string&)> files[] = {
+        {"FIFO", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"device", [](const std::string& file) { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); }},
+        {"folder", [](const std::string& file) { ASSERT_EQ(mkdir(file.c_str(), 0700), 0); }},
+    };
+    const std::pair<std::vector<std::string>, std::string> runs[] = {
+        {{}, "Delay time until standby, set at" + report("Device I/O error")},
+        {{"1,30"}, report("Device I/O error")},
+    };
+    make_state_folders();
+    std::string file = folder.state_file();
+    for (auto [name, make] : files) {
+        make(file);
+        struct stat before {};
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        for (const auto& [arguments, expected] : runs) {
+            Invocation call = invocation(arguments);
+            call.wrapper = {TIMEOUT_PROGRAM, "20"};
+            Outcome outcome = run_program(call);
+            EXPECT_EQ(outcome.status, 0) << name;
+            EXPECT_EQ(masked_error_address(outcome.output), expected) << name;
+            struct stat after {};
+            ASSERT_EQ(lstat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << name;
+        }
+        if (unlink(file.c_str()) != 0) rmdir(file.c_str());
+    }
+}
+
+// Another process that holds the lock makes a run wait five seconds, then
+// fail as DOS fails on a region locked elsewhere: "Permission denied".
+TEST_F(Faults, LockHeldElsewhereEndsTheWaitWithAnError) {
+    seed(patterned_image(7, 17));
+    int holder = open(folder.state_file().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    auto run = [this](std::vector<std::string> arguments) {
+        Invocation call = invocation(std::move(arguments));
+        call.wrapper = {TIMEOUT_PROGRAM, "60"};
+        return run_program(call);
+    };
+    auto started = std::chrono::steady_clock::now();
+    Outcome report_run;
+    std::thread reporting([&] { report_run = run({}); });
+    Outcome set_run = run({"3,33"});
+    reporting.join();
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited.count(), 5.0);
+    EXPECT_EQ(set_run.status, 0);
+    EXPECT_EQ(masked_error_address(set_run.output), report("Permission denied"));
+    EXPECT_EQ(report_run.status, 0);
+    EXPECT_EQ(masked_error_address(report_run.output), "Delay time until standby, set at" + report("Permission denied"));
+    EXPECT_EQ(read_file(folder.state_file()), patterned_image(7, 17));
+
+    // A lock let go of within the bound lets the waiting set go on.
+    std::thread setting([&] { set_run = run({"3,33"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(holder);
+    setting.join();
+    EXPECT_EQ(set_run.output, reset_to(3, 33));
+    EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33));
+}
+
+// Standard descriptors closed in every combination, with no /dev/null to
+// fill them: the state file takes none of them, so the write-error message
+// and the output never reach its bytes.
+TEST_F(Faults, ClosedStandardDescriptorsNeverReachTheStateFile) {
+    for (int closed = 0; closed < 8; ++closed) {
+        seed(patterned_image(7, 17));
+        std::string redirections = "exec \"$0\" \"$@\"";
+        if (closed & 1) redirections += " <&-";
+        if (closed & 2) redirections += " >&-";
+        if (closed & 4) redirections += " 2>&-";
+        Invocation call = invocation({"3,33"});
+        call.output_to = OutputTo::dev_full;
+        call.wrapper = {STRACE_PROGRAM, "-o", "/dev/null", "-P", "/dev/null", "-e", "trace=openat",
+                        "-e", "inject=openat:error=ENOENT", "/bin/sh", "-c", redirections};
+        Outcome outcome = run_program(call);
+        std::string where = "closed mask " + std::to_string(closed);
+        EXPECT_EQ(outcome.status, 1) << where;
+        EXPECT_EQ(outcome.errors.empty(), (closed & 4) != 0) << where;
+        EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33)) << where;
+    }
+}
+
+// The system call that a process is blocked in, -1 when it runs or is gone.
+long blocked_in(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) return -1;
+    return number;
+}
+
+bool waits_for_output(pid_t process) {
+    long number = blocked_in(process);
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// Standard output a pipe that does not block and is full: the program waits
+// until it can write, as cat does, and the help screen arrives whole.
+TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
+    std::string expected = run({"h"}, OutputTo::pipe).output;
+    ASSERT_FALSE(expected.empty());
+
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+    std::string filler;
+    for (size_t block = 4096; block != 0; block /= 2) {
+        std::string bytes(block, 'x');
+        while (write(output[1], bytes.data(), block) == static_cast<ssize_t>(block)) filler += bytes;
+    }
+
+    std::vector<std::string> text{LAPDOZER_BINARY, "h"};
+    std::vector<char*> arguments;
+    for (std::string& argument : text) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    std::string state = "XDG_STATE_HOME=" + state_home();
+    char* environment[] = {state.data(), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], 1);
+        execve(arguments[0], arguments.data(), environment);
+        _exit(127);
+    }
+    close(output[1]);
+    int status = 0;
+    bool ended = false;
+    for (int round = 0; round < 2000 && !ended && !waits_for_output(child); ++round) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string arrived = read_all(output[0]);
+    close(output[0]);
+    if (!ended) waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(arrived, filler + expected);
+}
+
+}  // namespace
