@@ -207,10 +207,7 @@ TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
 // The 16-bit store of the conversion faults; its NMI becomes the run-time
 // error inside the program's handler, which therefore never returns to the
 // BIOS's INT 75h handler.
-// Disabled while LAPDOZER.COM's coprocessor arithmetic does not run on the
-// x87: its conversion tests for the overflow itself, so no fault reaches
-// IRQ 13.
-TEST(LapdozerOnBochs, DISABLED_CoprocessorFaultBecomesTheRunTimeError) {
+TEST(LapdozerOnBochs, CoprocessorFaultBecomesTheRunTimeError) {
     const LapdozerCase cases[] = {
         {"40000", "40000,0", {}, "0001 0000", true},
         {"1E10", "1E10,0", {}, "0001 0000", true},
