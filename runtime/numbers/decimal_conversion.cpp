@@ -35,7 +35,9 @@ Extended multiply_extended(Extended left, Extended right) {
         product[i + WORDS] = static_cast<uint32_t>(carry);
     }
     // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
-    int32_t exponent = left.sign_exponent + right.sign_exponent - EXTENDED_BIAS + 1;
+    // The exponents are summed in 32 bits: where int has 16, uint16_t
+    // operands would sum as unsigned and wrap below the bias.
+    int32_t exponent = static_cast<int32_t>(left.sign_exponent) + right.sign_exponent - EXTENDED_BIAS + 1;
     if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
         for (uint8_t index = 2 * WORDS - 1; index > 0; --index)
             product[index] = product[index] << 1 | product[index - 1] >> 31;
@@ -75,8 +77,10 @@ bool reaches_overflow_threshold(Extended value) {
 }
 
 uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
-    // The double's biased exponent for the value's top bit.
-    int32_t biased = value.sign_exponent - (EXTENDED_BIAS - 1023);
+    // The double's biased exponent for the value's top bit, negative below
+    // 2^-1022. Where int has 16 bits the uint16_t difference would be
+    // unsigned and wrap, so it is taken in 32 bits.
+    int32_t biased = static_cast<int32_t>(value.sign_exponent) - (EXTENDED_BIAS - 1023);
     if (biased >= 1) {
         // 53 bits stay. Adding them to the exponent field one below lets a
         // rounding carry into 2^53 step the exponent up by itself.
