@@ -10,10 +10,10 @@
 #endif
 
 // An x87 unit (the 8087 family): the register stack, the control word and
-// the status word. The coprocessor arithmetic is built only for the host
-// for now. Without it, coprocessor mode runs the integer engine with the
-// x87's rounding, which gives the same bits.
-#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && !LAPDOZER_16_BIT
+// the status word, on the DOS machine (an optional 8087) and on an x86 host.
+// Without it, coprocessor mode runs the integer engine with the x87's
+// rounding, which gives the same bits.
+#if defined(__WATCOMC__) || ((defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && !LAPDOZER_16_BIT)
 #define LAPDOZER_X87 1
 #else
 #define LAPDOZER_X87 0

@@ -8,9 +8,10 @@ namespace {
 
 DosVideoRegisters video_registers;
 
-uint8_t low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
-uint8_t high(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t>(high_byte << 8 | low_byte); }
+// Open Watcom expands in place only the functions marked inline.
+inline uint8_t low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+inline uint8_t high(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t>(high_byte << 8 | low_byte); }
 
 // The registers go in and come back through one block, which keeps the
 // callers small; the result stays valid until the next call.

@@ -64,22 +64,23 @@ const uint8_t* copy_environment(uint16_t segment, uint16_t capacity) {
 // The system's Ctrl-C exit ends the program without its end steps, so the
 // first value of every vector and of the break setting that the program
 // changes is kept here, and break_entry puts them back on that way out.
-const uint8_t MOST_VECTORS_TAKEN = 32;
+const uint16_t MOST_VECTORS_TAKEN = 32;
 uint8_t numbers_found[MOST_VECTORS_TAKEN];
 platform::InterruptVector vectors_found[MOST_VECTORS_TAKEN];
-uint8_t vectors_found_count;
+uint16_t vectors_found_count;
 bool break_setting_taken;
 uint8_t break_setting_found;
 bool breaking;
 
-platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
+// Open Watcom expands in place only the functions marked inline.
+inline platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
     platform::InterruptVector vector;
     vector.offset = offset;
     vector.segment = segment;
     return vector;
 }
 
-platform::InterruptVector system_vector(uint8_t number) {
+inline platform::InterruptVector system_vector(uint8_t number) {
     uint32_t handler = dos_get_vector(number);
     return vector_of(static_cast<uint16_t>(handler >> 16), static_cast<uint16_t>(handler));
 }
@@ -91,7 +92,7 @@ platform::InterruptVector own_vector(void (*entry)()) {
 // Done before the first piece of system state is changed, which is after
 // the version test: version 1 has no function 35h.
 void keep_vector_found(uint8_t number, platform::InterruptVector vector) {
-    for (uint8_t index = 0; index < vectors_found_count; ++index)
+    for (uint16_t index = 0; index < vectors_found_count; ++index)
         if (numbers_found[index] == number) return;
     if (vectors_found_count == MOST_VECTORS_TAKEN) return;
     numbers_found[vectors_found_count] = number;
@@ -121,7 +122,7 @@ void note_vector_passed_to(platform::InterruptVector vector, platform::Interrupt
 extern "C" void break_exit_steps() {
     if (breaking) return;
     breaking = true;
-    for (uint8_t index = vectors_found_count; index-- != 0;)
+    for (uint16_t index = vectors_found_count; index-- != 0;)
         dos_set_vector(numbers_found[index], vectors_found[index].segment, vectors_found[index].offset);
     if (break_setting_taken) dos_set_break_checking(break_setting_found);
 }

@@ -28,12 +28,11 @@ STATUS_ERROR_SUMMARY    equ     0080h
 STATUS_STORE_ROUNDS     equ     8
 
 segment _BSS
-critical_error_taken:           resb    1
-                                alignb  2
 _system_break_handler:          resw    2       ; offset, segment
 _coprocessor_fault_passed_to:   resw    2
 _coprocessor_break_passed_to:   resw    2
 coprocessor_status:             resw    1
+critical_error_taken:           resb    1
 
 segment _TEXT
 

@@ -90,9 +90,9 @@ const ArithmeticEngine SOFTWARE_ENGINE = {truncated_decimal_magnitude, integer_r
 
 #if LAPDOZER_X87
 uint64_t x87_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    uint64_t bits = 0;
-    if (!x87::scaled_to_double(digits, exponent, bits)) raise_error(ERROR_OVERFLOW);
-    return bits;
+    Extended value = x87::scale_decimal(digits, exponent);
+    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    return x87::extended_to_double(value, x87::ROUND_TO_NEAREST);
 }
 
 const ArithmeticEngine COPROCESSOR_ENGINE = {x87_decimal_magnitude, x87::round_down, x87::to_integer16};

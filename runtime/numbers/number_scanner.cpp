@@ -11,26 +11,11 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 const uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
 
-// 10^count for the zeros that pad the digits to SIGNIFICANT_DIGITS.
-const uint64_t PADDING[SIGNIFICANT_DIGITS] = {
-    1ull,
-    10ull,
-    100ull,
-    1000ull,
-    10000ull,
-    100000ull,
-    1000000ull,
-    10000000ull,
-    100000000ull,
-    1000000000ull,
-    10000000000ull,
-    100000000000ull,
-    1000000000000ull,
-    10000000000000ull,
-    100000000000000ull,
-    1000000000000000ull,
-    10000000000000000ull,
-    100000000000000000ull,
+// 10^count for count from 0 to 9: the zeros that pad the digits to
+// SIGNIFICANT_DIGITS go on in at most two products.
+const uint8_t MOST_PADDING_STEP = 9;
+const uint32_t PADDING_STEPS[MOST_PADDING_STEP + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
 };
 
 class Cursor {
@@ -38,7 +23,7 @@ public:
     // Until the scan starts, the limit is the end of the text.
     explicit Cursor(StringValue text) : text_(text), position_(0), limit_(text.length) {}
 
-    uint8_t peek() const { return position_ < limit_ ? text_[position_] : END; }
+    uint8_t peek() const;
     void advance() { ++position_; }
     uint16_t position() const { return position_; }
 
@@ -64,6 +49,9 @@ private:
 // Inside a decimal number blank, tab, line feed and CR are ignored wherever
 // they stand.
 bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// Out of line: Open Watcom would otherwise copy the test into every caller.
+uint8_t Cursor::peek() const { return position_ < limit_ ? text_[position_] : END; }
 
 void Cursor::skip_ignored() {
     while (is_ignored(peek())) advance();
@@ -119,7 +107,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     }
 
     bool marker = false;
-    int32_t written_exponent = 0;
+    int16_t written_exponent = 0;
     uint8_t byte = upper_case(at.peek());
     if (byte == 'E' || byte == 'D') {
         marker = true;
@@ -127,11 +115,13 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         at.skip_ignored();
         bool negative_exponent = take_sign(at);
         for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
-            written_exponent = written_exponent * 10 + (at.peek() - '0');
-            if (written_exponent > EXPONENT_CAP) written_exponent = EXPONENT_CAP;
+            int16_t digit = static_cast<int16_t>(at.peek() - '0');
+            written_exponent = written_exponent > (EXPONENT_CAP - digit) / 10
+                                   ? EXPONENT_CAP
+                                   : static_cast<int16_t>(written_exponent * 10 + digit);
             at.advance();
         }
-        if (negative_exponent) written_exponent = -written_exponent;
+        if (negative_exponent) written_exponent = static_cast<int16_t>(-written_exponent);
     }
     number.end = at.position();
     number.mark = at.peek();
@@ -141,8 +131,13 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.integer_magnitude = magnitude;
 
     if (taken == 0) return;
-    number.digits = digits * PADDING[SIGNIFICANT_DIGITS - taken];
-    int32_t exponent = written_exponent - SIGNIFICANT_DIGITS + places;
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - taken); missing != 0;) {
+        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
+        digits *= PADDING_STEPS[step];
+        missing = static_cast<uint8_t>(missing - step);
+    }
+    number.digits = digits;
+    int32_t exponent = static_cast<int32_t>(written_exponent) - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
     number.exponent = static_cast<int16_t>(exponent);

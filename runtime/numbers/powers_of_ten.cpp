@@ -1,5 +1,24 @@
 #include "runtime/numbers/powers_of_ten.h"
 
+namespace {
+
+const Extended ONE = {0x8000000000000000ull, EXTENDED_BIAS};
+
+}  // namespace
+
+uint8_t decimal_factors(int16_t exponent, const Extended* factors[DECIMAL_FACTOR_PLACES]) {
+    bool negative = exponent < 0;
+    uint16_t magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
+    uint8_t count = 0;
+    for (uint8_t position = 0; position < DECIMAL_FACTOR_PLACES; ++position) {
+        uint8_t digit = static_cast<uint8_t>(magnitude & 7);
+        magnitude = static_cast<uint16_t>(magnitude >> 3);
+        if (digit != 0) factors[count++] = &power_of_ten(negative, position, digit);
+    }
+    for (uint8_t place = count; place < DECIMAL_FACTOR_PLACES; ++place) factors[place] = &ONE;
+    return count;
+}
+
 // For the base-8 position k = 0, 1, 2 and the digit d (1 to 7 for k = 0 and
 // 1, 1 to 5 for k = 2), the entry is the extended value nearest to
 // 10^(d × 8^k), ties to even, and then the same for 10^-(d × 8^k). Three

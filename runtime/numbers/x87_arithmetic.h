@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/compiler.h"
-
 #include "platform/facts.h"
 #include "runtime/numbers/extended.h"
 
@@ -28,10 +27,6 @@ void initialize(uint16_t control_word);
 // with 64-bit precision and rounding to nearest.
 Extended scale_decimal(uint64_t digits, int16_t exponent);
 
-// digits scaled as above and stored as a double, rounded to nearest; false,
-// with nothing stored, when the value reaches OVERFLOW_THRESHOLD.
-bool scaled_to_double(uint64_t digits, int16_t exponent, uint64_t& result);
-
 // The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
 // given.
 uint64_t extended_to_double(Extended value, uint16_t rounding);
@@ -42,9 +37,5 @@ uint64_t round_down(uint64_t bits);
 // Stored as a 16-bit integer; a value out of range is an invalid operation,
 // a run-time error when the control word does not mask it.
 int16_t to_integer16(uint64_t bits);
-
-// Raises the run-time error of an unmasked fault that is flagged, and
-// clears the flags.
-void check_faults();
 
 }  // namespace x87

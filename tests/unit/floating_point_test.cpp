@@ -140,6 +140,15 @@ uint16_t status_word() {
     return status;
 }
 
+// Raises the run-time error of an unmasked fault that an instruction of the
+// test left flagged, as the NMI handler would, and clears the flags.
+void check_faults() {
+    uint16_t status = status_word();
+    if constexpr (x87::BUILT) asm volatile("fnclex");
+    uint16_t faults = unmasked_faults(status, x87::control_word());
+    if (faults != 0) raise_arithmetic_fault(faults);
+}
+
 TEST_F(Coprocessor, SetUpLoadsTheStartWordAndShutDownPutsBackTheOneFound) {
     uint16_t found = x87::control_word();
     start_arithmetic(COPROCESSOR);
@@ -185,14 +194,14 @@ TEST_F(Coprocessor, UnmaskedFaultsBecomeRunTimeErrors) {
         auto divide_by_zero = [] {
             static const double zero = 0;
             asm volatile("fld1\n\tfdivl %0" : : "m"(zero) : "st");
-            x87::check_faults();
+            check_faults();
             return 0;
         };
         EXPECT_EQ(run_call(COPROCESSOR, divide_by_zero).error, ERROR_DIVISION_BY_ZERO);
         auto overflow = [] {
             static const Extended largest{0xFFFFFFFFFFFFFFFF, 0x7FFE};
             asm volatile("fldt %0\n\tfmul %%st(0), %%st" : : "m"(largest) : "st");
-            x87::check_faults();
+            check_faults();
             return 0;
         };
         EXPECT_EQ(run_call(COPROCESSOR, overflow).error, ERROR_OVERFLOW);
@@ -242,7 +251,7 @@ TEST_F(Coprocessor, MaskedFaultsPass) {
             x87::initialize(masked);
             static const double zero = 0;
             asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero) : "st");
-            x87::check_faults();
+            check_faults();
         });
         EXPECT_FALSE(ended);
         x87::initialize(0x037F);
