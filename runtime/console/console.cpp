@@ -51,12 +51,13 @@ uint8_t column_count() {
     return static_cast<uint8_t>(column - 1);
 }
 
-// An item fits when it ends on or before column W. Reckoned in int this is
-// the whole rule: an item of 256 bytes or more never fits a line of 40 or 80,
-// and with N past W (only on the stream) not even an empty item fits.
+// An item fits when it ends on or before column W. Reckoned in 32 bits, which
+// a 16-bit int would wrap, this is the whole rule: an item of 256 bytes or
+// more never fits a line of 40 or 80, and with N past W (only on the stream)
+// not even an empty item fits.
 void fit_item(uint16_t length) {
     uint8_t used = column_count();
-    if (used != 0 && used + length > console.line_width) end_line();
+    if (used != 0 && static_cast<uint32_t>(used) + length > console.line_width) end_line();
 }
 
 void print_item(StringValue text) {

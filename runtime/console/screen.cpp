@@ -222,7 +222,7 @@ void screen_write_byte(uint8_t byte) {
 }
 
 void screen_write_text(const uint8_t* bytes, uint16_t count) {
-    bool block = count != 0 && screen.cursor_column + count <= width() + 1;
+    bool block = count != 0 && static_cast<uint32_t>(screen.cursor_column) + count <= width() + 1u;
     for (uint16_t index = 0; block && index < count; ++index) block = bytes[index] >= BLANK;
     if (!block) {
         for (uint16_t index = 0; index < count; ++index) screen_write_byte(bytes[index]);

@@ -172,7 +172,7 @@ void start_program() {
     frame_state.divide_vector_found = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
     setup_floating_point(frame_state.environment);
 
-    if ((frame_state.version.major << 8 | frame_state.version.minor) < FIRST_VERSION)
+    if ((static_cast<uint16_t>(frame_state.version.major) << 8 | frame_state.version.minor) < FIRST_VERSION)
         raise_error(ERROR_REQUIRES_DOS_2_10);
     install_handlers();
     start_console();

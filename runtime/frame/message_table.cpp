@@ -34,7 +34,7 @@ LAPDOZER_CONSTINIT const uint8_t* const MESSAGE_TABLE = TABLE;
 StringValue message_text(uint16_t identifier, bool& found) {
     const uint8_t* entry = MESSAGE_TABLE;
     for (;;) {
-        uint16_t entry_identifier = static_cast<uint16_t>(entry[0] | entry[1] << 8);
+        uint16_t entry_identifier = static_cast<uint16_t>(entry[0] | static_cast<uint16_t>(entry[1]) << 8);
         if (entry_identifier == MESSAGE_TABLE_END) break;
         const uint8_t* text = entry + 2;
         entry = text;

@@ -45,6 +45,16 @@ const std::vector<std::string> DROPPED_DIGIT_TAILS = {
     "32767.999999999998181010596454143524169921875,0",
 };
 
+// Magnitudes at and below 2^-1022, where the decimal conversion's exponents
+// go negative and the subnormal grid keeps fewer bits: a tiny positive
+// number rounds down to 0, a tiny negative one to -1, and one that became 0
+// (-0) gives 0. Around 2^-1075 the coprocessor's rounding and the software
+// arithmetic's truncation part.
+const std::vector<std::string> TINY_MAGNITUDE_TAILS = {
+    "1E-310,1", "-2.2250738585072014E-308,2", "-2.2250738585072011E-308,3", "-4.9406564584124654E-324,4",
+    "-2.4703282292062328E-324,5", "-2.4703282292062327E-324,6", "-1E-330,7", "-1E-346,8", "-1E-32767,9",
+};
+
 // Short tails over the bytes that the command and the number grammar care
 // about, from a fixed seed so that every run tries the same ones.
 std::vector<std::string> generated_tails(unsigned count) {
@@ -85,6 +95,7 @@ TEST(RedirectedStream, SameBytesAsTheHostBuild) {
     std::vector<std::string> tails = EDGE_TAILS;
     tails.insert(tails.end(), PRODUCT_CHAIN_TAILS.begin(), PRODUCT_CHAIN_TAILS.end());
     tails.insert(tails.end(), DROPPED_DIGIT_TAILS.begin(), DROPPED_DIGIT_TAILS.end());
+    tails.insert(tails.end(), TINY_MAGNITUDE_TAILS.begin(), TINY_MAGNITUDE_TAILS.end());
     for (const std::string& tail : generated_tails(60)) tails.push_back(tail);
     const Arithmetic arithmetics[] = {
         {"coprocessor", {}, {}},

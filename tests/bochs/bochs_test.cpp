@@ -1,0 +1,264 @@
+// The DOS programs on bochs, whose FPU, like an AT-class machine's
+// coprocessor, raises an unmasked fault through IRQ 13; the BIOS's INT 75h
+// handler passes it on as INT 02h, the NMI. First the loader itself, tried
+// with a probe of its own, then LAPDOZER.COM against the host build.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/bochs/bochs_machine.h"
+#include "tests/host/program_runner.h"
+
+namespace {
+
+// The loader's report of a run that ended through function 4Ch or INT 20h
+// with the Ctrl-Break setting and every vector put back.
+std::string report(const std::string& exit, const std::string& bios, const std::string& irq13,
+                   const std::string& nmi = "0000 0000", const std::string& keys = "0000") {
+    return "exit " + exit + "\nbios " + bios + "\nbreak 01\nirq13 " + irq13 + "\nnmi " + nmi + "\nkeys " + keys +
+           "\nvectors\n";
+}
+
+// The rest of the report of a run at the console: the rows of the screen
+// from the top, blank rows down to the 25th, then the cursor.
+std::string screen(const std::vector<std::string>& rows, const std::string& cursor) {
+    std::string text = "screen\n";
+    for (size_t row = 0; row < 25; ++row) text += (row < rows.size() ? rows[row] : "") + "\n";
+    return text + "cursor " + cursor + "\n";
+}
+
+BochsRun run_of(const char* program, std::string tail, std::vector<std::string> environment = {},
+                bool foreign_nmis = false) {
+    BochsRun run;
+    run.program = program;
+    run.tail = std::move(tail);
+    run.environment = std::move(environment);
+    run.foreign_nmis = foreign_nmis;
+    return run;
+}
+
+BochsOutcome run_stopped(const BochsRun& run) {
+    BochsOutcome outcome = run_on_bochs(run);
+    EXPECT_TRUE(outcome.stopped) << outcome.log;
+    return outcome;
+}
+
+// The NMIs that the loader raised and that reached its own handler.
+std::pair<int, int> nmi_counts(const std::string& report) {
+    unsigned raised = 0, passed = 0;
+    if (sscanf(report_field(report, "nmi").c_str(), "%4x %4x", &raised, &passed) != 2) return {-1, -1};
+    return {static_cast<int>(raised), static_cast<int>(passed)};
+}
+
+TEST(Loader, RunsAProgramAsDosDoes) {
+    struct Case {
+        const char* what;
+        std::string tail;
+        std::vector<std::string> environment;
+        std::string output;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"tail, environment, functions 40h and 06h, INT 20h", "e  x", {"A=1", "NO87=", "PATH=C:\\"},
+         "tail  e  x\r\nenvironment A=1\r\nenvironment NO87=\r\nenvironment PATH=C:\\\r\ndirect\r\n",
+         report("00", "02 0F", "0000 0000")},
+        {"return code", "x", {}, "", report("2A", "02 0F", "0000 0000")},
+        // The probe's handler ends the program from inside the NMI, so the
+        // BIOS's INT 75h handler never comes back.
+        {"coprocessor fault through IRQ 13 to the NMI", "f", {}, "nmi B881\r\n", report("00", "02 0F", "0001 0000")},
+        {"a call that the loader does not answer", "u", {}, "", "unknown 3975\n"},
+    };
+    for (const Case& test : cases) {
+        BochsOutcome outcome = run_stopped(run_of(LAPDOZER_BOCHS_PROBE, test.tail, test.environment));
+        EXPECT_EQ(outcome.output, test.output) << test.what;
+        EXPECT_EQ(outcome.report, test.report) << test.what;
+    }
+}
+
+TEST(Loader, RaisesNmisThatTheProgramPassesOn) {
+    BochsOutcome outcome = run_stopped(run_of(LAPDOZER_BOCHS_PROBE, "n", {}, true));
+    auto [raised, passed] = nmi_counts(outcome.report);
+    EXPECT_GT(raised, 0) << outcome.report;
+    EXPECT_EQ(passed, raised) << outcome.report;
+    char line[32];
+    snprintf(line, sizeof line, "passed %04X\r\n", static_cast<unsigned>(raised));
+    EXPECT_EQ(outcome.output, line);
+}
+
+// The host build run with the same tail and environment, its BIOS bytes
+// starting as the loader's do; the bytes after the run in the loader's form.
+struct HostRun {
+    std::string output;
+    std::string bios;
+};
+
+HostRun run_host(const BochsRun& run) {
+    TemporaryFolder folder;
+    mkdir((folder.path() + "/state").c_str(), 0700);
+    mkdir((folder.path() + "/state/lapdozer").c_str(), 0700);
+    std::string image(256, '\0');
+    image[0xC9] = static_cast<char>(run.hours);
+    image[0xC8] = static_cast<char>(run.minutes);
+    write_file(folder.state_file(), image);
+
+    Invocation invocation;
+    invocation.arguments = {run.tail};
+    invocation.environment["XDG_STATE_HOME"] = folder.path() + "/state";
+    for (const std::string& entry : run.environment) {
+        size_t equals = entry.find('=');
+        invocation.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    HostRun host{run_program(invocation).output, ""};
+    image = read_file(folder.state_file());
+    char bios[8];
+    snprintf(bios, sizeof bios, "%02X %02X", static_cast<uint8_t>(image.at(0xC9)), static_cast<uint8_t>(image.at(0xC8)));
+    host.bios = bios;
+    return host;
+}
+
+// The report's address is where the DOS program was loaded and the call
+// site within it; the host build has addresses of its own.
+void expect_dos_error_address(const std::string& output, const char* what) {
+    std::smatch address;
+    if (std::regex_search(output, address, std::regex(" at address ([0-9A-F]{4}):[0-9A-F]{4}\r?\n")))
+        EXPECT_EQ(address[1], PROGRAM_SEGMENT) << what;
+    else
+        ADD_FAILURE() << what << ": no error address in [" << output << "]";
+}
+
+struct LapdozerCase {
+    const char* what;
+    std::string tail;
+    std::vector<std::string> environment;
+    std::string irq13;  // the loader's count of coprocessor faults and returns from them
+    bool error = false;
+    bool coprocessor = true;  // in the equipment word
+};
+
+BochsOutcome expect_as_host(const LapdozerCase& test, bool foreign_nmis) {
+    BochsRun run = run_of(LAPDOZER_COM, test.tail, test.environment, foreign_nmis);
+    run.coprocessor = test.coprocessor;
+    BochsOutcome outcome = run_stopped(run);
+    HostRun host = run_host(run);
+    EXPECT_EQ(masked_error_address(outcome.output), masked_error_address(host.output)) << test.what;
+    if (test.error) expect_dos_error_address(outcome.output, test.what);
+    EXPECT_EQ(report_field(outcome.report, "exit"), "00") << test.what;
+    EXPECT_EQ(report_field(outcome.report, "bios"), host.bios) << test.what;
+    EXPECT_EQ(report_field(outcome.report, "irq13"), test.irq13) << test.what << "\n" << outcome.report;
+    auto [raised, passed] = nmi_counts(outcome.report);
+    EXPECT_EQ(passed, raised) << test.what << ": an NMI of the coprocessor's reached the loader, or a foreign one did not";
+    EXPECT_EQ(report_field(outcome.report, "vectors"), "") << test.what << ": vectors left changed";
+    EXPECT_EQ(report_field(outcome.report, "break"), "01") << test.what;
+    EXPECT_EQ(report_field(outcome.report, "keys"), "0000") << test.what << ": a key prompt on a redirected output";
+    return outcome;
+}
+
+struct ConsoleCase {
+    const char* what;
+    std::string tail;
+    std::vector<std::string> environment;
+    bool coprocessor;
+    std::string irq13;
+    std::string bios;
+    std::string keys;
+    std::vector<std::string> rows;
+    std::string cursor;
+};
+
+// Error 6 at the console: an empty line, the report, another empty line and
+// the key prompt, after whose key the cursor stands on the next line.
+const std::vector<std::string> OVERFLOW_ROWS = {
+    "", "Overflow in module LAPDOZER at address SSSS:OOOO", "", "Hit any key to return to system"};
+
+// Standard output on the console, where the report and the key prompt go
+// through the system's teletype output and the program's own screen writes
+// through video memory; the loader shows the screen as it is at the end.
+void expect_at_console(const ConsoleCase& test) {
+    BochsRun run = run_of(LAPDOZER_COM, test.tail, test.environment);
+    run.coprocessor = test.coprocessor;
+    run.console = true;
+    BochsOutcome outcome = run_stopped(run);
+    EXPECT_EQ(outcome.output, "") << test.what;
+    EXPECT_EQ(masked_error_address(outcome.report),
+              report("00", test.bios, test.irq13, "0000 0000", test.keys) + screen(test.rows, test.cursor))
+        << test.what;
+    if (test.rows == OVERFLOW_ROWS) expect_dos_error_address(outcome.report, test.what);
+}
+
+// Standard output is a file, so every byte is the redirected stream's.
+TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
+    const LapdozerCase cases[] = {
+        {"help", "h", {}, "0000 0000"},
+        {"set", "1,30", {}, "0000 0000"},
+        {"show", "", {}, "0000 0000"},
+        {"set in software arithmetic, NO87 printed", "1,30", {"NO87=  no x87 "}, "0000 0000"},
+        {"16-bit integer overflow in software arithmetic", "40000,0", {"NO87="}, "0000 0000", true},
+        {"set without a coprocessor", "1,30", {}, "0000 0000", false, false},
+        {"16-bit integer overflow without a coprocessor", "40000,0", {}, "0000 0000", true, false},
+    };
+    for (const LapdozerCase& test : cases) expect_as_host(test, false);
+}
+
+// The 16-bit store of the conversion faults; its NMI becomes the run-time
+// error inside the program's handler, which therefore never returns to the
+// BIOS's INT 75h handler.
+TEST(LapdozerOnBochs, CoprocessorFaultBecomesTheRunTimeError) {
+    const LapdozerCase cases[] = {
+        {"40000", "40000,0", {}, "0001 0000", true},
+        {"1E10", "1E10,0", {}, "0001 0000", true},
+        {"the minutes", "1,1E10", {}, "0001 0000", true},
+    };
+    for (const LapdozerCase& test : cases) expect_as_host(test, false);
+    expect_at_console({"at the console", "40000,0", {}, true, "0001 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
+}
+
+// The key prompt follows an error at the console, and only an error.
+TEST(LapdozerOnBochs, ConsoleRunsAndTheKeyPrompt) {
+    const ConsoleCase cases[] = {
+        {"error in software arithmetic", "40000,0", {"NO87="}, true, "0000 0000", "02 0F", "0001", OVERFLOW_ROWS,
+         "04 00"},
+        {"error without a coprocessor", "1E10,0", {}, false, "0000 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"},
+        {"set", "1,30", {}, true, "0000 0000", "01 1E", "0000",
+         {"Delay time until standby, reset to 1 hour(s), 30 minute(s)."}, "01 00"},
+        {"NO87's value through function 40h, then a show", "", {"NO87=  software"}, true, "0000 0000", "02 0F",
+         "0000", {"software", "Delay time until standby, set at 2 hour(s), 15 minute(s)."}, "02 00"},
+    };
+    for (const ConsoleCase& test : cases) expect_at_console(test);
+}
+
+// The same failing call site reports the same address in both arithmetics.
+TEST(LapdozerOnBochs, SameErrorReportInBothArithmetics) {
+    for (const char* tail : {"40000,0", "1E10,0", "30,40000"}) {
+        BochsOutcome coprocessor = run_stopped(run_of(LAPDOZER_COM, tail));
+        BochsOutcome software = run_stopped(run_of(LAPDOZER_COM, tail, {"NO87="}));
+        EXPECT_EQ(coprocessor.output, software.output) << tail;
+        expect_dos_error_address(coprocessor.output, tail);
+    }
+}
+
+// NMIs at every timer tick while the program has its NMI handler: each goes
+// on to the handler that was there before, and the run ends as it would
+// without them. Without a coprocessor in use the program never takes the NMI.
+TEST(LapdozerOnBochs, PassesOnNmisThatAreNotTheCoprocessors) {
+    const LapdozerCase cases[] = {
+        {"set", "1,30", {}, "0000 0000"},
+        {"help", "h", {}, "0000 0000"},
+        {"conversions that round", "1.99999999999999999,59.5", {}, "0000 0000"},
+        {"software arithmetic", "1,30", {"NO87="}, "0000 0000"},
+        {"no coprocessor", "1,30", {}, "0000 0000", false, false},
+    };
+    for (const LapdozerCase& test : cases) {
+        int raised = nmi_counts(expect_as_host(test, true).report).first;
+        if (test.coprocessor && test.environment.empty())
+            EXPECT_GT(raised, 0) << test.what << ": no NMI came while the program ran";
+        else
+            EXPECT_EQ(raised, 0) << test.what << ": the program took the NMI";
+    }
+}
+
+}  // namespace

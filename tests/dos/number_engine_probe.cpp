@@ -1,0 +1,22 @@
+// NUMBERS.COM: the lines of every number engine case on standard output,
+// from the DOS build of the decimal conversion. It replaces the program's
+// start_program and takes nothing else of the run time.
+#include "tests/dos/number_engine_cases.h"
+
+extern "C" void probe_write(const uint8_t* bytes, uint16_t count);
+#pragma aux probe_write = "mov bx,1" "mov ah,40h" "int 21h" parm[dx][cx] modify exact[ax bx]
+
+void start_program();
+
+void start_program() {
+    uint8_t line[NUMBER_CASE_LINE_LENGTH];
+    for (uint8_t index = 0; index < FIXED_NUMBER_CASE_COUNT; ++index) {
+        number_case_line(FIXED_NUMBER_CASES[index], line);
+        probe_write(line, NUMBER_CASE_LINE_LENGTH);
+    }
+    uint32_t seed = NUMBER_CASE_SEED;
+    for (uint16_t index = 0; index < GENERATED_NUMBER_CASE_COUNT; ++index) {
+        number_case_line(generated_number_case(seed), line);
+        probe_write(line, NUMBER_CASE_LINE_LENGTH);
+    }
+}
