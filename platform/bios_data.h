@@ -6,7 +6,10 @@
 namespace platform {
 
 // Each read gives the byte's value at that moment; each write stores one byte
-// and nothing else. A device failure reaches the critical-error handler.
+// and nothing else, and a read after it gives the byte written. A stand-in
+// for the BIOS data area may hold a write back until the standby delay's
+// pair is whole and then store both bytes at once, so that a failure never
+// leaves half a pair. A device failure reaches the critical-error handler.
 uint8_t read_bios_data_byte(uint16_t offset);
 void write_bios_data_byte(uint16_t offset, uint8_t value);
 
