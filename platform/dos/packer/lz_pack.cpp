@@ -1,112 +1,146 @@
 #include "platform/dos/packer/lz_pack.h"
 
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <utility>
+
 namespace lz {
 
 namespace {
 
-constexpr size_t LITERAL_BITS = 1 + 8;
-constexpr size_t NEAR_BITS = 2 + 8 + 2;
-constexpr size_t FAR_BITS = 2 + 16;
 constexpr size_t NO_POSITION = SIZE_MAX;
+constexpr uint64_t NO_PATH = UINT64_MAX / 4;
+// The parse weighs every length of a match up to this one, and of a longer
+// match only its whole length: past it, a shorter copy hardly ever pays.
+constexpr size_t WEIGHED_LENGTHS = 300;
 
-struct Match {
-    size_t length = 0;
-    size_t distance = 0;
-};
+size_t count_bits(size_t count) { return 2 * static_cast<size_t>(std::bit_width(count)) - 1; }
+
+size_t high_count(size_t distance) { return (distance - 1) / 256 + 1; }
+
+size_t new_match_bits(size_t distance, size_t length) {
+    return 1 + count_bits(high_count(distance)) + 8 + count_bits(length - 1);
+}
+
+size_t repeat_bits(size_t length) { return 1 + count_bits(length); }
 
 // How many bytes from `at` on, at most `most`, repeat those from `from` on.
 size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from, size_t most) {
     size_t length = 0;
-    while (length < most && at + length < bytes.size() && bytes[from + length] == bytes[at + length]) ++length;
+    while (length < most && bytes[from + length] == bytes[at + length]) ++length;
     return length;
 }
 
-// At every position, the longest near match and the longest far match: any
-// shorter length at the same distance is a match too, so that is all the
-// parse needs to know of a place.
-struct Matches {
-    std::vector<Match> near;
-    std::vector<Match> far;
+struct Candidate {
+    size_t distance = 0;
+    size_t length = 0;
 };
 
-Matches longest_matches(std::span<const uint8_t> bytes) {
-    Matches matches{std::vector<Match>(bytes.size()), std::vector<Match>(bytes.size())};
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        Match& best = matches.near[at];
-        for (size_t distance = 1; distance <= MOST_NEAR_DISTANCE && distance <= at; ++distance) {
-            size_t length = match_length(bytes, at, at - distance, MOST_NEAR_LENGTH);
-            if (length > best.length) best = {length, distance};
-        }
-    }
-    // Far matches through the earlier positions of the same first three
-    // bytes, newest first.
+// At every position, the matches worth weighing, nearest first, each longer
+// than all the nearer ones: a shorter length at a nearer distance costs no
+// more bits.
+std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes) {
+    std::vector<std::vector<Candidate>> found(bytes.size());
     std::vector<size_t> newest(size_t{1} << 16, NO_POSITION);
     std::vector<size_t> older(bytes.size(), NO_POSITION);
-    auto key = [&bytes](size_t at) {
-        return static_cast<size_t>((bytes[at] << 8 ^ bytes[at + 1] << 4 ^ bytes[at + 2]) & 0xFFFF);
-    };
-    for (size_t at = 0; at + LEAST_FAR_LENGTH <= bytes.size(); ++at) {
-        Match& best = matches.far[at];
-        for (size_t from = newest[key(at)]; from != NO_POSITION && at - from <= MOST_FAR_DISTANCE; from = older[from]) {
-            size_t length = match_length(bytes, at, from, MOST_FAR_LENGTH);
-            if (length > best.length) best = {length, at - from};
-            if (length == MOST_FAR_LENGTH) break;
+    for (size_t at = 0; at + 2 <= bytes.size(); ++at) {
+        size_t key = size_t{bytes[at]} << 8 | bytes[at + 1];
+        size_t most = std::min(bytes.size() - at, MOST_COUNT);
+        size_t longest = 1;
+        for (size_t from = newest[key]; from != NO_POSITION && at - from <= MOST_DISTANCE; from = older[from]) {
+            size_t length = match_length(bytes, at, from, most);
+            if (length <= longest) continue;
+            found[at].push_back({at - from, length});
+            longest = length;
+            if (length == most) break;
         }
-        older[at] = newest[key(at)];
-        newest[key(at)] = at;
+        older[at] = newest[key];
+        newest[key] = at;
     }
-    return matches;
+    return found;
 }
 
-class StreamWriter {
+// The least of values set at positions, over a range of positions.
+class RangeMinimum {
 public:
-    void literal(uint8_t byte) {
-        flag(true);
-        stream_.push_back(byte);
+    explicit RangeMinimum(size_t count) : size_(std::bit_ceil(std::max(count, size_t{1}))) {
+        least_.assign(2 * size_, {NO_PATH, 0});
     }
 
-    void near_match(size_t length, size_t distance) {
-        flag(false);
-        flag(false);
-        stream_.push_back(static_cast<uint8_t>(distance - 1));
-        size_t code = length - LEAST_NEAR_LENGTH;
-        flag((code & 2) != 0);
-        flag((code & 1) != 0);
+    void set(size_t at, uint64_t value) {
+        size_t node = at + size_;
+        least_[node] = {value, at};
+        for (node /= 2; node != 0; node /= 2) least_[node] = std::min(least_[2 * node], least_[2 * node + 1]);
     }
 
-    void far_match(size_t length, size_t distance) {
-        far_word(static_cast<uint16_t>((length - LEAST_FAR_LENGTH) << FAR_DISTANCE_BITS | distance));
-    }
-
-    std::vector<uint8_t> end() {
-        far_word(0);
-        return std::move(stream_);
+    // The least value from `first` to `last`, both included, and where.
+    std::pair<uint64_t, size_t> least(size_t first, size_t last) const {
+        std::pair<uint64_t, size_t> found{NO_PATH, 0};
+        for (size_t low = first + size_, high = last + size_ + 1; low < high; low /= 2, high /= 2) {
+            if (low & 1) found = std::min(found, least_[low++]);
+            if (high & 1) found = std::min(found, least_[--high]);
+        }
+        return found;
     }
 
 private:
-    void flag(bool set) {
-        if (flags_left_ == 0) {
-            flag_byte_ = stream_.size();
-            stream_.push_back(0);
-            flags_left_ = 8;
-        }
-        --flags_left_;
-        if (set) stream_[flag_byte_] = static_cast<uint8_t>(stream_[flag_byte_] | 1u << flags_left_);
-    }
-
-    void far_word(uint16_t value) {
-        flag(false);
-        flag(true);
-        stream_.push_back(static_cast<uint8_t>(value & 0xFF));
-        stream_.push_back(static_cast<uint8_t>(value >> 8));
-    }
-
-    std::vector<uint8_t> stream_;
-    size_t flag_byte_ = 0;
-    unsigned flags_left_ = 0;
+    size_t size_;
+    std::vector<std::pair<uint64_t, size_t>> least_;
 };
 
-// Reads flag bits and bytes as unpack.asm does; past the end of the stream it
+// The best way found to a position, in one of the two states the decoder
+// can be in there.
+struct Step {
+    uint64_t bits = NO_PATH;
+    // Where the item that ends here starts.
+    size_t from = 0;
+    // For a match: the decoder's state where it starts, its distance, and
+    // whether it repeats the last one.
+    bool from_literals = false;
+    size_t distance = 0;
+    bool repeat = false;
+};
+
+struct Item {
+    bool literals = false;
+    bool repeat = false;
+    size_t at = 0;
+    size_t length = 0;
+    size_t distance = 0;
+};
+
+class StreamWriter {
+public:
+    void bit(bool set) {
+        if (bits_left_ == 0) {
+            bit_byte_ = stream_.size();
+            stream_.push_back(0);
+            bits_left_ = 8;
+        }
+        --bits_left_;
+        if (set) stream_[bit_byte_] = static_cast<uint8_t>(stream_[bit_byte_] | 1u << bits_left_);
+    }
+
+    void count(size_t value) {
+        for (auto shift = std::bit_width(value) - 1; shift-- > 0;) {
+            bit(true);
+            bit((value >> shift & 1) != 0);
+        }
+        bit(false);
+    }
+
+    void byte(uint8_t value) { stream_.push_back(value); }
+
+    std::vector<uint8_t> take() { return std::move(stream_); }
+
+private:
+    std::vector<uint8_t> stream_;
+    size_t bit_byte_ = 0;
+    unsigned bits_left_ = 0;
+};
+
+// Reads bits and bytes as unpack.asm does; past the end of the stream it
 // gives zeros and remembers the failure.
 class StreamReader {
 public:
@@ -114,13 +148,24 @@ public:
 
     bool failed() const { return failed_; }
 
-    bool flag() {
-        if (flags_left_ == 0) {
-            flags_ = byte();
-            flags_left_ = 8;
+    bool bit() {
+        if (bits_left_ == 0) {
+            bits_ = byte();
+            bits_left_ = 8;
         }
-        --flags_left_;
-        return (flags_ >> flags_left_ & 1) != 0;
+        --bits_left_;
+        return (bits_ >> bits_left_ & 1) != 0;
+    }
+
+    // A count past 16 bits, which the decoder's register would not hold,
+    // is a failure too.
+    size_t count() {
+        size_t value = 1;
+        while (!failed_ && bit()) {
+            value = value << 1 | (bit() ? 1 : 0);
+            if (value > MOST_COUNT) failed_ = true;
+        }
+        return value;
     }
 
     uint8_t byte() {
@@ -134,73 +179,157 @@ public:
 private:
     std::span<const uint8_t> stream_;
     size_t at_ = 0;
-    uint8_t flags_ = 0;
-    unsigned flags_left_ = 0;
+    uint8_t bits_ = 0;
+    unsigned bits_left_ = 0;
     bool failed_ = false;
 };
 
-enum class Item : uint8_t { literal, near_match, far_match };
-
-struct Choice {
-    Item item = Item::literal;
-    size_t length = 1;
-};
+// The image with the operands of its near calls and jumps made absolute,
+// or (`to_target` false) made relative again.
+std::vector<uint8_t> convert_branches(std::span<const uint8_t> image, bool to_target) {
+    std::vector<uint8_t> bytes(image.begin(), image.end());
+    for (size_t at = 0; at + 3 <= bytes.size(); ++at) {
+        if ((bytes[at] & 0xFE) != 0xE8) continue;
+        size_t next = ORIGIN + at + 3;
+        size_t operand = bytes[at + 1] | size_t{bytes[at + 2]} << 8;
+        operand = (to_target ? operand + next : operand - next) & 0xFFFF;
+        bytes[at + 1] = static_cast<uint8_t>(operand & 0xFF);
+        bytes[at + 2] = static_cast<uint8_t>(operand >> 8);
+        at += 2;
+    }
+    return bytes;
+}
 
 }  // namespace
 
-std::vector<uint8_t> pack(std::span<const uint8_t> bytes) {
-    Matches matches = longest_matches(bytes);
-    // Backwards: the fewest bits from each position to the end, and the item
-    // that starts the best way there.
+std::vector<uint8_t> pack(std::span<const uint8_t> image) {
+    std::vector<uint8_t> converted = convert_branches(image, true);
+    std::span<const uint8_t> bytes = converted;
     size_t count = bytes.size();
-    std::vector<size_t> bits(count + 1, 0);
-    std::vector<Choice> choices(count + 1);
-    for (size_t at = count; at-- != 0;) {
-        bits[at] = LITERAL_BITS + bits[at + 1];
-        auto consider = [&](Item item, size_t least, const Match& match, size_t item_bits) {
-            for (size_t length = least; length <= match.length; ++length) {
-                if (item_bits + bits[at + length] < bits[at]) {
-                    bits[at] = item_bits + bits[at + length];
-                    choices[at] = {item, length};
+    std::vector<std::vector<Candidate>> found = candidates(bytes);
+    // Forwards: the fewest bits to each position after a match (or at the
+    // start) and after a literal run. A run's bits depend on its whole
+    // length, the same for all lengths of one code size: for each size, the
+    // best start among (bits after a match + 8 * bytes from there to the
+    // end) gives the run.
+    std::vector<Step> after_match(count + 1);
+    std::vector<Step> after_literals(count + 1);
+    after_match[0].bits = 0;
+    RangeMinimum runs(count + 1);
+    auto reach = [&](size_t to, uint64_t bits, const Step& step) {
+        if (bits < after_match[to].bits) {
+            after_match[to] = step;
+            after_match[to].bits = bits;
+        }
+    };
+    auto weighed = [](size_t length, size_t longest) { return length <= WEIGHED_LENGTHS || length == longest; };
+    for (size_t at = 0;; ++at) {
+        for (size_t code = 1; (size_t{1} << (code - 1)) <= std::min(at, MOST_COUNT); ++code) {
+            size_t shortest = size_t{1} << (code - 1);
+            size_t longest = std::min({(size_t{1} << code) - 1, at, MOST_COUNT});
+            auto [least, from] = runs.least(at - longest, at - shortest);
+            if (least == NO_PATH) continue;
+            uint64_t bits = least - 8 * (count - at) + 1 + count_bits(shortest);
+            if (bits < after_literals[at].bits) after_literals[at] = {bits, from};
+        }
+        if (after_match[at].bits != NO_PATH) runs.set(at, after_match[at].bits + 8 * (count - at));
+        if (at == count) break;
+
+        const Step& literals = after_literals[at];
+        bool new_from_literals = literals.bits < after_match[at].bits;
+        uint64_t before_new = std::min(literals.bits, after_match[at].bits);
+        if (before_new != NO_PATH) {
+            size_t shorter = 1;
+            for (const Candidate& candidate : found[at]) {
+                for (size_t length = shorter + 1; length <= candidate.length; ++length) {
+                    if (!weighed(length, candidate.length)) continue;
+                    reach(at + length, before_new + new_match_bits(candidate.distance, length),
+                          {0, at, new_from_literals, candidate.distance, false});
                 }
+                shorter = candidate.length;
             }
-        };
-        consider(Item::near_match, LEAST_NEAR_LENGTH, matches.near[at], NEAR_BITS);
-        consider(Item::far_match, LEAST_FAR_LENGTH, matches.far[at], FAR_BITS);
-    }
-    StreamWriter writer;
-    for (size_t at = 0; at < count; at += choices[at].length) {
-        switch (choices[at].item) {
-        case Item::literal: writer.literal(bytes[at]); break;
-        case Item::near_match: writer.near_match(choices[at].length, matches.near[at].distance); break;
-        case Item::far_match: writer.far_match(choices[at].length, matches.far[at].distance); break;
+        }
+        size_t last_distance = literals.bits == NO_PATH ? 0 : after_match[literals.from].distance;
+        if (last_distance != 0) {
+            size_t longest = match_length(bytes, at, at - last_distance, std::min(count - at, MOST_COUNT));
+            for (size_t length = 1; length <= longest; ++length) {
+                if (weighed(length, longest))
+                    reach(at + length, literals.bits + repeat_bits(length), {0, at, true, last_distance, true});
+            }
         }
     }
-    return writer.end();
+    bool end_after_literals = after_literals[count].bits < after_match[count].bits;
+    if (!end_after_literals && after_match[count].bits == NO_PATH) throw std::length_error("lz::pack: a literal run too long");
+
+    std::vector<Item> items;
+    bool in_literals = end_after_literals;
+    for (size_t at = count; at != 0 || in_literals;) {
+        if (in_literals) {
+            size_t from = after_literals[at].from;
+            items.push_back({true, false, from, at - from, 0});
+            at = from;
+            in_literals = false;
+        } else {
+            const Step& step = after_match[at];
+            items.push_back({false, step.repeat, step.from, at - step.from, step.distance});
+            at = step.from;
+            in_literals = step.from_literals;
+        }
+    }
+    std::reverse(items.begin(), items.end());
+
+    StreamWriter writer;
+    in_literals = false;
+    for (const Item& item : items) {
+        if (item.literals) {
+            writer.bit(true);
+            writer.count(item.length);
+            for (size_t at = item.at; at < item.at + item.length; ++at) writer.byte(bytes[at]);
+        } else if (item.repeat) {
+            writer.bit(false);
+            writer.count(item.length);
+        } else {
+            writer.bit(in_literals);
+            writer.count(high_count(item.distance));
+            writer.byte(static_cast<uint8_t>(-item.distance & 0xFF));
+            writer.count(item.length - 1);
+        }
+        in_literals = item.literals;
+    }
+    writer.bit(in_literals);
+    writer.count(END_HIGH_COUNT);
+    return writer.take();
 }
 
 std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream) {
     StreamReader reader(stream);
     std::vector<uint8_t> bytes;
-    for (;;) {
+    bool in_literals = false;
+    size_t distance = 0;
+    while (!reader.failed()) {
+        bool set = reader.bit();
         size_t length = 0;
-        size_t distance = 0;
-        if (reader.flag()) {
-            bytes.push_back(reader.byte());
-        } else if (!reader.flag()) {
-            distance = reader.byte() + size_t{1};
-            size_t high = reader.flag() ? 2 : 0;
-            length = LEAST_NEAR_LENGTH + high + (reader.flag() ? 1 : 0);
-        } else {
-            uint8_t low = reader.byte();
-            auto word = static_cast<uint16_t>(low | reader.byte() << 8);
-            if (word == 0 && !reader.failed()) return bytes;
-            distance = word & MOST_FAR_DISTANCE;
-            length = (word >> FAR_DISTANCE_BITS) + LEAST_FAR_LENGTH;
+        if (!in_literals && set) {
+            for (size_t run = reader.count(); run != 0 && !reader.failed(); --run) bytes.push_back(reader.byte());
+            in_literals = true;
+            continue;
         }
-        if (reader.failed() || (length != 0 && (distance == 0 || distance > bytes.size()))) return std::nullopt;
+        if (in_literals && !set) {
+            if (distance == 0) return std::nullopt;
+            length = reader.count();
+        } else {
+            size_t high = reader.count();
+            if (high == END_HIGH_COUNT && !reader.failed()) return convert_branches(bytes, false);
+            if (high > END_HIGH_COUNT) return std::nullopt;
+            distance = 256 * high - reader.byte();
+            length = reader.count() + 1;
+            if (length > MOST_COUNT) return std::nullopt;
+        }
+        in_literals = false;
+        if (distance > bytes.size()) return std::nullopt;
         for (size_t copied = 0; copied < length; ++copied) bytes.push_back(bytes[bytes.size() - distance]);
     }
+    return std::nullopt;
 }
 
 }  // namespace lz

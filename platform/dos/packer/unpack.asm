@@ -44,61 +44,83 @@ too_little:
         int     20h
 
 moved:
-next_item:
-        ; The first flag of an item is taken here, the others by next_flag.
-        add     dl, dl
-        jnz     .flag
-        lodsb
-        adc     al, al
-        mov     dl, al
-.flag:  jnc     match
-        movsb
-        jmp     next_item
-match:
-        call    next_flag
-        jc      far_match
-        lodsb
-        xor     ah, ah
-        inc     ax
-        ; next_flag may take a flag byte into AL.
-        xchg    ax, bx
-        xor     cx, cx
-        call    next_flag
-        adc     cx, cx
-        call    next_flag
-        adc     cx, cx
-        inc     cx
-        inc     cx
-        xchg    ax, bx
-        jmp     copy
-far_match:
-        lodsw
-        test    ax, ax
-        jz      unpacked
-        mov     bx, ax
-        mov     cl, 13
-        shr     bx, cl
-        lea     cx, [bx+3]
-        and     ax, 1FFFh
-        ; CX bytes from AX back; they may overlap the bytes they make.
+        ; After a match, and at the start: a literal run or a new match.
+after_match:
+        call    next_bit
+        jnc     new_match
+        call    count
+        rep     movsb
+        ; After a literal run: a match at the last distance or a new one.
+        call    next_bit
+        jc      new_match
+        call    count
+        ; CX bytes from -BP back; they may overlap the bytes they make.
 copy:   push    si
-        mov     si, di
-        sub     si, ax
+        lea     si, [bp+di]
         rep     movsb
         pop     si
-        jmp     next_item
+        jmp     after_match
+new_match:
+        ; The high count is 1 to 255 for a distance, 256 at the end; its
+        ; negation is the high byte of minus the distance.
+        call    count
+        neg     cl
+        jz      unpacked
+        mov     ah, cl
+        lodsb
+        xchg    ax, bp
+        call    count
+        inc     cx
+        jmp     copy
+
+        ; Every near call and jump carries its target as packed; the
+        ; operand becomes relative again, as the image had it. The last
+        ; two bytes cannot start one.
 unpacked:
-        mov     ax, 100h
-        jmp     ax
-        ; The next flag bit in CF. The bits shift out of DL, with a 1 after
-        ; the last of a flag byte.
-next_flag:
+        mov     si, 100h
+        push    si
+        dec     di
+        dec     di
+.next:  cmp     si, di
+        jae     .start
+        lodsb
+        and     al, 0FEh
+        cmp     al, 0E8h
+        jne     .next
+        lodsw
+        sub     ax, si
+        mov     [si-2], ax
+        jmp     .next
+.start: ret
+
+        ; The next bit in CF. The bits shift out of DL, with a 1 after the
+        ; last of a bit byte.
+next_bit:
         add     dl, dl
-        jnz     .flag
+        jnz     .bit
         lodsb
         adc     al, al
         mov     dl, al
-.flag:  ret
+.bit:   ret
+
+        ; A count into CX; it takes its bits itself, for speed. Changes AL.
+count:  mov     cx, 1
+.more:  add     dl, dl
+        jnz     .more_bit
+        lodsb
+        adc     al, al
+        mov     dl, al
+.more_bit:
+        jnc     .done
+        add     dl, dl
+        jnz     .value_bit
+        lodsb
+        adc     al, al
+        mov     dl, al
+.value_bit:
+        adc     cx, cx
+        jmp     .more
+.done:  ret
 
 segment STREAM
 image_end:
