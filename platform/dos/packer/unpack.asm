@@ -33,15 +33,16 @@ segment _TEXT
         std
         rep     movsb
         cld
-        mov     si, stream
-        sub     si, moved
-        add     si, bp
+        lea     si, [bp + decoder_end - moved]
         mov     di, 100h
         mov     dl, 80h
         push    bp
         ret
 too_little:
         int     20h
+
+image_end:
+        incbin  "packed.lz", 0, 2
 
 moved:
         ; After a match, and at the start: a literal run or a new match.
@@ -121,10 +122,9 @@ count:  mov     cx, 1
         adc     cx, cx
         jmp     .more
 .done:  ret
+decoder_end:
 
+        ; The stream follows the decoder at once.
 segment STREAM
-image_end:
-        incbin  "packed.lz", 0, 2
-stream:
         incbin  "packed.lz", 2
 moved_end:
