@@ -14,6 +14,9 @@ constexpr uint64_t NO_PATH = UINT64_MAX / 4;
 // The parse weighs every length of a match up to this one, and of a longer
 // match only its whole length: past it, a shorter copy hardly ever pays.
 constexpr size_t WEIGHED_LENGTHS = 300;
+// Runs up to this length are weighed after every arrival kept before them,
+// longer ones only after the cheapest.
+constexpr size_t SHORT_RUNS = 32;
 
 size_t count_bits(size_t count) { return 2 * static_cast<size_t>(std::bit_width(count)) - 1; }
 
@@ -89,17 +92,61 @@ private:
     std::vector<std::pair<uint64_t, size_t>> least_;
 };
 
-// The best way found to a position, in one of the two states the decoder
-// can be in there.
-struct Step {
+// A way to a position, in one of the two states the decoder can be in
+// there: after a match (or at the start), or after a literal run.
+struct Arrival {
     uint64_t bits = NO_PATH;
-    // Where the item that ends here starts.
-    size_t from = 0;
-    // For a match: the decoder's state where it starts, its distance, and
-    // whether it repeats the last one.
-    bool from_literals = false;
+    // The distance that a repeat would take from here.
     size_t distance = 0;
+    // Where the item that ends here starts, and which arrival there it
+    // follows: after a literal run, or (for a match) in `from_literals`.
+    size_t from = 0;
+    size_t from_arrival = 0;
+    bool from_literals = false;
     bool repeat = false;
+};
+
+// The cheapest arrivals at a position in one state, each of its own
+// distance: the cheapest way on need not go on from the cheapest way here,
+// where a repeat follows.
+class Arrivals {
+public:
+    static constexpr size_t KEPT = 4;
+
+    void keep(const Arrival& arrival) {
+        for (Arrival& kept : kept_) {
+            if (kept.distance != arrival.distance) continue;
+            if (arrival.bits < kept.bits) kept = arrival;
+            return;
+        }
+        if (kept_.size() < KEPT) {
+            kept_.push_back(arrival);
+            return;
+        }
+        Arrival& worst = kept_[most_bits()];
+        if (arrival.bits < worst.bits) worst = arrival;
+    }
+
+    const std::vector<Arrival>& all() const { return kept_; }
+
+    size_t cheapest() const {
+        size_t found = 0;
+        for (size_t index = 1; index < kept_.size(); ++index)
+            if (kept_[index].bits < kept_[found].bits) found = index;
+        return found;
+    }
+
+    uint64_t least_bits() const { return kept_.empty() ? NO_PATH : kept_[cheapest()].bits; }
+
+private:
+    size_t most_bits() const {
+        size_t found = 0;
+        for (size_t index = 1; index < kept_.size(); ++index)
+            if (kept_[index].bits > kept_[found].bits) found = index;
+        return found;
+    }
+
+    std::vector<Arrival> kept_;
 };
 
 struct Item {
@@ -207,74 +254,79 @@ std::vector<uint8_t> pack(std::span<const uint8_t> image) {
     std::span<const uint8_t> bytes = converted;
     size_t count = bytes.size();
     std::vector<std::vector<Candidate>> found = candidates(bytes);
-    // Forwards: the fewest bits to each position after a match (or at the
-    // start) and after a literal run. A run's bits depend on its whole
-    // length, the same for all lengths of one code size: for each size, the
-    // best start among (bits after a match + 8 * bytes from there to the
-    // end) gives the run.
-    std::vector<Step> after_match(count + 1);
-    std::vector<Step> after_literals(count + 1);
-    after_match[0].bits = 0;
+    // Forwards, the cheapest arrivals at each position. A run's bits depend
+    // on its whole length, the same for all lengths of one code size: for
+    // each size, the least of (bits after a match + 8 * bytes from there to
+    // the end) gives the best run, and the shorter runs come from every
+    // arrival.
+    std::vector<Arrivals> after_match(count + 1);
+    std::vector<Arrivals> after_literals(count + 1);
+    after_match[0].keep({0, 0, 0, 0, false, false});
     RangeMinimum runs(count + 1);
-    auto reach = [&](size_t to, uint64_t bits, const Step& step) {
-        if (bits < after_match[to].bits) {
-            after_match[to] = step;
-            after_match[to].bits = bits;
-        }
-    };
     auto weighed = [](size_t length, size_t longest) { return length <= WEIGHED_LENGTHS || length == longest; };
     for (size_t at = 0;; ++at) {
+        Arrivals& literals = after_literals[at];
         for (size_t code = 1; (size_t{1} << (code - 1)) <= std::min(at, MOST_COUNT); ++code) {
             size_t shortest = size_t{1} << (code - 1);
             size_t longest = std::min({(size_t{1} << code) - 1, at, MOST_COUNT});
             auto [least, from] = runs.least(at - longest, at - shortest);
             if (least == NO_PATH) continue;
-            uint64_t bits = least - 8 * (count - at) + 1 + count_bits(shortest);
-            if (bits < after_literals[at].bits) after_literals[at] = {bits, from};
+            size_t arrival = after_match[from].cheapest();
+            literals.keep({least - 8 * (count - at) + 1 + count_bits(shortest), after_match[from].all()[arrival].distance,
+                           from, arrival, false, false});
         }
-        if (after_match[at].bits != NO_PATH) runs.set(at, after_match[at].bits + 8 * (count - at));
+        for (size_t run = 1; run <= std::min(at, SHORT_RUNS); ++run) {
+            const std::vector<Arrival>& before = after_match[at - run].all();
+            for (size_t arrival = 0; arrival < before.size(); ++arrival)
+                literals.keep({before[arrival].bits + 1 + count_bits(run) + 8 * run, before[arrival].distance, at - run,
+                               arrival, false, false});
+        }
+        uint64_t matched = after_match[at].least_bits();
+        if (matched != NO_PATH) runs.set(at, matched + 8 * (count - at));
         if (at == count) break;
 
-        const Step& literals = after_literals[at];
-        bool new_from_literals = literals.bits < after_match[at].bits;
-        uint64_t before_new = std::min(literals.bits, after_match[at].bits);
+        bool new_from_literals = literals.least_bits() < matched;
+        uint64_t before_new = std::min(literals.least_bits(), matched);
+        size_t new_from = new_from_literals ? literals.cheapest() : after_match[at].cheapest();
         if (before_new != NO_PATH) {
             size_t shorter = 1;
             for (const Candidate& candidate : found[at]) {
                 for (size_t length = shorter + 1; length <= candidate.length; ++length) {
                     if (!weighed(length, candidate.length)) continue;
-                    reach(at + length, before_new + new_match_bits(candidate.distance, length),
-                          {0, at, new_from_literals, candidate.distance, false});
+                    after_match[at + length].keep({before_new + new_match_bits(candidate.distance, length),
+                                                   candidate.distance, at, new_from, new_from_literals, false});
                 }
                 shorter = candidate.length;
             }
         }
-        size_t last_distance = literals.bits == NO_PATH ? 0 : after_match[literals.from].distance;
-        if (last_distance != 0) {
-            size_t longest = match_length(bytes, at, at - last_distance, std::min(count - at, MOST_COUNT));
+        for (size_t arrival = 0; arrival < literals.all().size(); ++arrival) {
+            const Arrival& before = literals.all()[arrival];
+            if (before.distance == 0) continue;
+            size_t longest = match_length(bytes, at, at - before.distance, std::min(count - at, MOST_COUNT));
             for (size_t length = 1; length <= longest; ++length) {
                 if (weighed(length, longest))
-                    reach(at + length, literals.bits + repeat_bits(length), {0, at, true, last_distance, true});
+                    after_match[at + length].keep(
+                        {before.bits + repeat_bits(length), before.distance, at, arrival, true, true});
             }
         }
     }
-    bool end_after_literals = after_literals[count].bits < after_match[count].bits;
-    if (!end_after_literals && after_match[count].bits == NO_PATH) throw std::length_error("lz::pack: a literal run too long");
+    bool in_literals = after_literals[count].least_bits() < after_match[count].least_bits();
+    if (!in_literals && after_match[count].least_bits() == NO_PATH)
+        throw std::length_error("lz::pack: a literal run too long");
 
     std::vector<Item> items;
-    bool in_literals = end_after_literals;
+    size_t arrival = in_literals ? after_literals[count].cheapest() : after_match[count].cheapest();
     for (size_t at = count; at != 0 || in_literals;) {
+        const Arrival& step = (in_literals ? after_literals : after_match)[at].all()[arrival];
         if (in_literals) {
-            size_t from = after_literals[at].from;
-            items.push_back({true, false, from, at - from, 0});
-            at = from;
+            items.push_back({true, false, step.from, at - step.from, 0});
             in_literals = false;
         } else {
-            const Step& step = after_match[at];
             items.push_back({false, step.repeat, step.from, at - step.from, step.distance});
-            at = step.from;
             in_literals = step.from_literals;
         }
+        at = step.from;
+        arrival = step.from_arrival;
     }
     std::reverse(items.begin(), items.end());
 
