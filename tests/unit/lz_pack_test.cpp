@@ -68,15 +68,17 @@ TEST(LzPack, UnpacksToTheSameBytes) {
     std::vector<uint8_t> branches = {0xE8, 0xFF, 0xFF, 0xE9, 0x00, 0xFF, 0xE8, 0xE8, 0xE9, 0x01, 0xE8, 0xE9};
     std::vector<uint8_t> copies;
     for (int copy = 0; copy < 40; ++copy) copies.insert(copies.end(), branches.begin(), branches.end());
+    std::vector<size_t> sizes;
     for (const std::vector<uint8_t>* bytes :
          {&runs, &random, &at_most, &too_far, &low_byte_full, &next_high, &branches, &copies}) {
         std::vector<uint8_t> stream = lz::pack(*bytes);
         EXPECT_EQ(lz::unpack(stream), *bytes) << bytes->size();
+        sizes.push_back(stream.size());
     }
     // 1 0, a literal, 1 0, the byte 0FFh, the count 19998 (29 bits), then
     // 18 bits of end: seven bit bytes.
-    EXPECT_EQ(lz::pack(runs).size(), 9u);
-    EXPECT_LT(lz::pack(at_most).size(), lz::pack(too_far).size());
+    EXPECT_EQ(sizes[0], 9u);
+    EXPECT_LT(sizes[2], sizes[3]);
 }
 
 TEST(LzPack, MalformedStreams) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace lz {
@@ -13,7 +14,7 @@ constexpr size_t NO_POSITION = SIZE_MAX;
 constexpr uint64_t NO_PATH = UINT64_MAX / 4;
 // The parse weighs every length of a match up to this one, and of a longer
 // match only its whole length: past it, a shorter copy hardly ever pays.
-constexpr size_t WEIGHED_LENGTHS = 300;
+constexpr size_t WEIGHED_LENGTHS = 32;
 // Runs up to this length are weighed after every arrival kept before them,
 // longer ones only after the cheapest.
 constexpr size_t SHORT_RUNS = 32;
@@ -28,12 +29,32 @@ size_t new_match_bits(size_t distance, size_t length) {
 
 size_t repeat_bits(size_t length) { return 1 + count_bits(length); }
 
-// How many bytes from `at` on, at most `most`, repeat those from `from` on.
-size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from, size_t most) {
-    size_t length = 0;
-    while (length < most && bytes[from + length] == bytes[at + length]) ++length;
-    return length;
-}
+// How many bytes from a position on, at most MOST_COUNT, repeat those a
+// distance back. Within a long match each next position is one byte short
+// of the last, which spares comparing long runs again and again.
+class MatchLengths {
+public:
+    explicit MatchLengths(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    size_t at(size_t at, size_t distance) {
+        auto [known, added] = known_.try_emplace(distance, 0, 0);
+        auto& [from, length] = known->second;
+        if (!added && from < at && at - from < length && length < MOST_COUNT) {
+            length -= at - from;
+        } else {
+            size_t most = std::min(bytes_.size() - at, MOST_COUNT);
+            length = 0;
+            while (length < most && bytes_[at - distance + length] == bytes_[at + length]) ++length;
+        }
+        from = at;
+        return length;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    // By distance, the last position measured and its length.
+    std::unordered_map<size_t, std::pair<size_t, size_t>> known_;
+};
 
 struct Candidate {
     size_t distance = 0;
@@ -43,7 +64,7 @@ struct Candidate {
 // At every position, the matches worth weighing, nearest first, each longer
 // than all the nearer ones: a shorter length at a nearer distance costs no
 // more bits.
-std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes) {
+std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes, MatchLengths& lengths) {
     std::vector<std::vector<Candidate>> found(bytes.size());
     std::vector<size_t> newest(size_t{1} << 16, NO_POSITION);
     std::vector<size_t> older(bytes.size(), NO_POSITION);
@@ -52,7 +73,7 @@ std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes) {
         size_t most = std::min(bytes.size() - at, MOST_COUNT);
         size_t longest = 1;
         for (size_t from = newest[key]; from != NO_POSITION && at - from <= MOST_DISTANCE; from = older[from]) {
-            size_t length = match_length(bytes, at, from, most);
+            size_t length = lengths.at(at, at - from);
             if (length <= longest) continue;
             found[at].push_back({at - from, length});
             longest = length;
@@ -253,22 +274,27 @@ std::vector<uint8_t> pack(std::span<const uint8_t> image) {
     std::vector<uint8_t> converted = convert_branches(image, true);
     std::span<const uint8_t> bytes = converted;
     size_t count = bytes.size();
-    std::vector<std::vector<Candidate>> found = candidates(bytes);
+    MatchLengths lengths(bytes);
+    std::vector<std::vector<Candidate>> found = candidates(bytes, lengths);
     // Forwards, the cheapest arrivals at each position. A run's bits depend
     // on its whole length, the same for all lengths of one code size: for
     // each size, the least of (bits after a match + 8 * bytes from there to
-    // the end) gives the best run, and the shorter runs come from every
+    // the end) gives the best long run, and the short runs come from every
     // arrival.
     std::vector<Arrivals> after_match(count + 1);
     std::vector<Arrivals> after_literals(count + 1);
     after_match[0].keep({0, 0, 0, 0, false, false});
     RangeMinimum runs(count + 1);
-    auto weighed = [](size_t length, size_t longest) { return length <= WEIGHED_LENGTHS || length == longest; };
+    auto weigh_lengths = [](size_t shortest, size_t longest, auto&& weigh) {
+        for (size_t length = shortest; length <= std::min(longest, WEIGHED_LENGTHS); ++length) weigh(length);
+        if (longest > WEIGHED_LENGTHS && longest >= shortest) weigh(longest);
+    };
     for (size_t at = 0;; ++at) {
         Arrivals& literals = after_literals[at];
         for (size_t code = 1; (size_t{1} << (code - 1)) <= std::min(at, MOST_COUNT); ++code) {
             size_t shortest = size_t{1} << (code - 1);
             size_t longest = std::min({(size_t{1} << code) - 1, at, MOST_COUNT});
+            if (longest <= SHORT_RUNS) continue;
             auto [least, from] = runs.least(at - longest, at - shortest);
             if (least == NO_PATH) continue;
             size_t arrival = after_match[from].cheapest();
@@ -291,23 +317,21 @@ std::vector<uint8_t> pack(std::span<const uint8_t> image) {
         if (before_new != NO_PATH) {
             size_t shorter = 1;
             for (const Candidate& candidate : found[at]) {
-                for (size_t length = shorter + 1; length <= candidate.length; ++length) {
-                    if (!weighed(length, candidate.length)) continue;
+                weigh_lengths(shorter + 1, candidate.length, [&](size_t length) {
                     after_match[at + length].keep({before_new + new_match_bits(candidate.distance, length),
                                                    candidate.distance, at, new_from, new_from_literals, false});
-                }
+                });
                 shorter = candidate.length;
             }
         }
         for (size_t arrival = 0; arrival < literals.all().size(); ++arrival) {
             const Arrival& before = literals.all()[arrival];
             if (before.distance == 0) continue;
-            size_t longest = match_length(bytes, at, at - before.distance, std::min(count - at, MOST_COUNT));
-            for (size_t length = 1; length <= longest; ++length) {
-                if (weighed(length, longest))
-                    after_match[at + length].keep(
-                        {before.bits + repeat_bits(length), before.distance, at, arrival, true, true});
-            }
+            size_t longest = lengths.at(at, before.distance);
+            weigh_lengths(1, longest, [&](size_t length) {
+                after_match[at + length].keep(
+                    {before.bits + repeat_bits(length), before.distance, at, arrival, true, true});
+            });
         }
     }
     bool in_literals = after_literals[count].least_bits() < after_match[count].least_bits();
