@@ -11,6 +11,8 @@ namespace lz {
 namespace {
 
 constexpr size_t NO_POSITION = SIZE_MAX;
+constexpr uint8_t CALL = 0xE8;
+constexpr uint8_t JUMP = 0xE9;
 constexpr uint64_t NO_PATH = UINT64_MAX / 4;
 // The parse weighs every length of a match up to this one, and of a longer
 // match only its whole length: past it, a shorter copy hardly ever pays.
@@ -252,12 +254,11 @@ private:
     bool failed_ = false;
 };
 
-// The image with the operands of its near calls and jumps made absolute,
-// or (`to_target` false) made relative again.
-std::vector<uint8_t> convert_branches(std::span<const uint8_t> image, bool to_target) {
-    std::vector<uint8_t> bytes(image.begin(), image.end());
+// The bytes with the operands after each `opcode` made absolute, or
+// (`to_target` false) relative again.
+void convert_branches(std::vector<uint8_t>& bytes, uint8_t opcode, bool to_target) {
     for (size_t at = 0; at + 3 <= bytes.size(); ++at) {
-        if ((bytes[at] & 0xFE) != 0xE8) continue;
+        if (bytes[at] != opcode) continue;
         size_t next = ORIGIN + at + 3;
         size_t operand = bytes[at + 1] | size_t{bytes[at + 2]} << 8;
         operand = (to_target ? operand + next : operand - next) & 0xFFFF;
@@ -265,13 +266,14 @@ std::vector<uint8_t> convert_branches(std::span<const uint8_t> image, bool to_ta
         bytes[at + 2] = static_cast<uint8_t>(operand >> 8);
         at += 2;
     }
-    return bytes;
 }
 
 }  // namespace
 
 std::vector<uint8_t> pack(std::span<const uint8_t> image) {
-    std::vector<uint8_t> converted = convert_branches(image, true);
+    std::vector<uint8_t> converted(image.begin(), image.end());
+    convert_branches(converted, CALL, true);
+    convert_branches(converted, JUMP, true);
     std::span<const uint8_t> bytes = converted;
     size_t count = bytes.size();
     MatchLengths lengths(bytes);
@@ -395,7 +397,11 @@ std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream) {
             length = reader.count();
         } else {
             size_t high = reader.count();
-            if (high == END_HIGH_COUNT && !reader.failed()) return convert_branches(bytes, false);
+            if (high == END_HIGH_COUNT && !reader.failed()) {
+                convert_branches(bytes, JUMP, false);
+                convert_branches(bytes, CALL, false);
+                return bytes;
+            }
             if (high > END_HIGH_COUNT) return std::nullopt;
             distance = 256 * high - reader.byte();
             length = reader.count() + 1;

@@ -20,8 +20,9 @@
 // The bytes that the stream carries are the image's but for its near calls
 // and jumps, E8 or E9 and a word relative to the next instruction: there the
 // word is the target's offset, for the image at ORIGIN, so that calls of one
-// function repeat. Scanning from the first byte, every E8 or E9 with two
-// bytes after it counts as one, and the scan goes on after its word.
+// function repeat. A scan from the first byte takes every E8 with two bytes
+// after it for a call, and goes on after its word; then a scan of the result
+// does the same with E9 for the jumps.
 #pragma once
 
 #include <cstddef>

@@ -74,24 +74,30 @@ new_match:
         inc     cx
         jmp     copy
 
-        ; Every near call and jump carries its target as packed; the
-        ; operand becomes relative again, as the image had it. The last
-        ; two bytes cannot start one.
+        ; Every near jump and then every near call carries its target as
+        ; packed; the operand becomes relative again, as the image had it.
+        ; The last two bytes cannot start one.
 unpacked:
+        mov     dx, di
         mov     si, 100h
         push    si
-        dec     di
-        dec     di
-.next:  cmp     si, di
-        jae     .start
-        lodsb
-        and     al, 0FEh
-        cmp     al, 0E8h
-        jne     .next
-        lodsw
-        sub     ax, si
-        mov     [si-2], ax
-        jmp     .next
+        mov     al, 0E9h
+.pass:  mov     di, si
+        mov     cx, dx
+        sub     cx, 102h
+        jbe     .start
+.next:  repne   scasb
+        jne     .passed
+        lea     bx, [di+2]
+        sub     [di], bx
+        ; Past the operand, which cannot start one.
+        scasw
+        sub     cx, 2
+        ja      .next
+.passed:
+        dec     ax
+        cmp     al, 0E7h
+        jne     .pass
 .start: ret
 
         ; The next bit in CF. The bits shift out of DL, with a 1 after the
@@ -104,24 +110,29 @@ next_bit:
         mov     dl, al
 .bit:   ret
 
-        ; A count into CX; it takes its bits itself, for speed. Changes AL.
+        ; A count into CX; it takes its bits itself, for speed, and its
+        ; bit bytes out of line, where the jumps cost most. Changes AL.
 count:  mov     cx, 1
 .more:  add     dl, dl
-        jnz     .more_bit
-        lodsb
-        adc     al, al
-        mov     dl, al
+        jz      .take_for_more
 .more_bit:
         jnc     .done
         add     dl, dl
-        jnz     .value_bit
-        lodsb
-        adc     al, al
-        mov     dl, al
+        jz      .take_for_value
 .value_bit:
         adc     cx, cx
         jmp     .more
 .done:  ret
+.take_for_more:
+        lodsb
+        adc     al, al
+        mov     dl, al
+        jmp     .more_bit
+.take_for_value:
+        lodsb
+        adc     al, al
+        mov     dl, al
+        jmp     .value_bit
 decoder_end:
 
         ; The stream follows the decoder at once.
