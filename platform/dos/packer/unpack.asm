@@ -9,6 +9,17 @@
 ; The stack that the decoder leaves above itself.
 STACK_ROOM      equ     256
 
+; The next bit of the stream in CF. The bits shift out of DL, with a 1 after
+; the last of a bit byte. Changes AL.
+%macro  next_bit 0
+        add     dl, dl
+        jnz     %%bit
+        lodsb
+        adc     al, al
+        mov     dl, al
+%%bit:
+%endmacro
+
 segment _TEXT   public class=CODE align=1
 segment STREAM  public class=DATA align=1
 group   DGROUP  _TEXT STREAM
@@ -47,12 +58,12 @@ image_end:
 moved:
         ; After a match, and at the start: a literal run or a new match.
 after_match:
-        call    next_bit
+        next_bit
         jnc     new_match
         call    count
         rep     movsb
         ; After a literal run: a match at the last distance or a new one.
-        call    next_bit
+        next_bit
         jc      new_match
         call    count
         ; CX bytes from -BP back; they may overlap the bytes they make.
@@ -99,16 +110,6 @@ unpacked:
         cmp     al, 0E7h
         jne     .pass
 .start: ret
-
-        ; The next bit in CF. The bits shift out of DL, with a 1 after the
-        ; last of a bit byte.
-next_bit:
-        add     dl, dl
-        jnz     .bit
-        lodsb
-        adc     al, al
-        mov     dl, al
-.bit:   ret
 
         ; A count into CX; it takes its bits itself, for speed, and its
         ; bit bytes out of line, where the jumps cost most. Changes AL.
