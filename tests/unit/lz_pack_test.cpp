@@ -28,8 +28,12 @@ TEST(LzPack, Streams) {
         // distance, 6.
         {"abcdeXabcdeYabcde", {0xF2, 'a', 'b', 'c', 'd', 'e', 'X', 0xFA, 0xA4, 'Y', 0xB2, 0xAA, 0xA8}},
         // Two near calls of 103h, at 100h and at 103h: both carry the target,
-        // which repeats.
+        // which repeats; the same for two near jumps.
         {std::string("\xE8\x00\x00\xE8\xFD\xFF", 6), {0xEA, 0xE8, 0x03, 0x01, 0xFD, 0x2A, 0xAA, 0x80}},
+        {std::string("\xE9\x00\x00\xE9\xFD\xFF", 6), {0xEA, 0xE9, 0x03, 0x01, 0xFD, 0x2A, 0xAA, 0x80}},
+        // A call at 100h to 0E9h: the target's low byte then stands for a
+        // jump at 101h, whose operand (0) becomes 104h.
+        {std::string("\xE8\xE6\xFF\x00\x00", 5), {0xDB, 0xE8, 0xE9, 0x04, 0x01, 0x00, 0x55, 0x54}},
     };
     for (const Case& tested : cases) {
         std::vector<uint8_t> bytes = bytes_of(tested.bytes);

@@ -34,7 +34,7 @@
 namespace lz {
 
 inline constexpr size_t MOST_COUNT = 0xFFFF;
-inline constexpr size_t MOST_DISTANCE = 255 * 256;
+inline constexpr size_t MOST_DISTANCE = size_t{255} * 256;
 inline constexpr size_t END_HIGH_COUNT = 256;
 inline constexpr size_t ORIGIN = 0x100;
 

@@ -111,8 +111,9 @@ unpacked:
         jne     .pass
 .start: ret
 
-        ; A count into CX; it takes its bits itself, for speed, and its
-        ; bit bytes out of line, where the jumps cost most. Changes AL.
+        ; A count into CX. It takes its bits itself, for speed, and a new
+        ; bit byte out of line, so that the usual bit takes no jump.
+        ; Changes AL.
 count:  mov     cx, 1
 .more:  add     dl, dl
         jz      .take_for_more
