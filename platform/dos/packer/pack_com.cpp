@@ -13,9 +13,9 @@ namespace {
 
 constexpr size_t LOAD_OFFSET = 0x100;
 // What unpack.asm needs above the image: the stream and its decoder, below a
-// stack of 256 bytes at the top of the 64 KB segment. The decoder is far
-// smaller than the room allowed for it.
-constexpr size_t DECODER_ROOM = 128;
+// stack of 256 bytes at the top of the 64 KB segment. The decoder takes
+// less than the room allowed for it.
+constexpr size_t DECODER_ROOM = 160;
 constexpr size_t STACK_ROOM = 256;
 constexpr size_t SEGMENT_TOP = 0xFFFE;
 

@@ -9,6 +9,17 @@
 ; The stack that the decoder leaves above itself.
 STACK_ROOM      equ     256
 
+; The next bit of the stream in CF. The bits shift out of DL, with a 1 after
+; the last of a bit byte. Changes AL.
+%macro  next_bit 0
+        add     dl, dl
+        jnz     %%bit
+        lodsb
+        adc     al, al
+        mov     dl, al
+%%bit:
+%endmacro
+
 segment _TEXT   public class=CODE align=1
 segment STREAM  public class=DATA align=1
 group   DGROUP  _TEXT STREAM
@@ -33,9 +44,7 @@ segment _TEXT
         std
         rep     movsb
         cld
-        mov     si, stream
-        sub     si, moved
-        add     si, bp
+        lea     si, [bp + decoder_end - moved]
         mov     di, 100h
         mov     dl, 80h
         push    bp
@@ -43,62 +52,92 @@ segment _TEXT
 too_little:
         int     20h
 
+image_end:
+        incbin  "packed.lz", 0, 2
+
 moved:
-        ; BP: the distance of the last match.
-next_item:
-        call    next_flag
-        jc      match
-        movsb
-        jmp     next_item
-match:
-        call    next_flag
-        jc      repeat
-        call    next_number
-        dec     cx
-        mov     ch, cl
-        lodsb
-        mov     cl, al
-        inc     cx
-        jz      unpacked
-        mov     bp, cx
-        call    next_number
-        inc     cx
-        jmp     copy
-repeat:
-        call    next_number
-        ; CX bytes from BP back; they may overlap the bytes they make.
+        ; After a match, and at the start: a literal run or a new match.
+after_match:
+        next_bit
+        jnc     new_match
+        call    count
+        rep     movsb
+        ; After a literal run: a match at the last distance or a new one.
+        next_bit
+        jc      new_match
+        call    count
+        ; CX bytes from -BP back; they may overlap the bytes they make.
 copy:   push    si
-        mov     si, di
-        sub     si, bp
+        lea     si, [bp+di]
         rep     movsb
         pop     si
-        jmp     next_item
+        jmp     after_match
+new_match:
+        ; The high count is 1 to 255 for a distance, 256 at the end; its
+        ; negation is the high byte of minus the distance.
+        call    count
+        neg     cl
+        jz      unpacked
+        mov     ah, cl
+        lodsb
+        xchg    ax, bp
+        call    count
+        inc     cx
+        jmp     copy
+
+        ; Every near jump and then every near call carries its target as
+        ; packed; the operand becomes relative again, as the image had it.
+        ; The last two bytes cannot start one.
 unpacked:
-        mov     ax, 100h
-        jmp     ax
-        ; The next number in CX: after its leading 1, each bit behind a flag
-        ; 1, up to a flag 0.
-next_number:
-        mov     cx, 1
-.bit:   call    next_flag
+        mov     dx, di
+        mov     si, 100h
+        push    si
+        mov     al, 0E9h
+.pass:  mov     di, si
+        mov     cx, dx
+        sub     cx, 102h
+        jbe     .start
+.next:  repne   scasb
+        jne     .passed
+        lea     bx, [di+2]
+        sub     [di], bx
+        ; Past the operand, which cannot start one.
+        scasw
+        sub     cx, 2
+        ja      .next
+.passed:
+        dec     ax
+        cmp     al, 0E7h
+        jne     .pass
+.start: ret
+
+        ; A count into CX. It takes its bits itself, for speed, and a new
+        ; bit byte out of line, so that the usual bit takes no jump.
+        ; Changes AL.
+count:  mov     cx, 1
+.more:  add     dl, dl
+        jz      .take_for_more
+.more_bit:
         jnc     .done
-        call    next_flag
-        adc     cx, cx
-        jmp     .bit
-.done:  ret
-        ; The next flag bit in CF. The bits shift out of DL, with a 1 after
-        ; the last of a flag byte.
-next_flag:
         add     dl, dl
-        jnz     .flag
+        jz      .take_for_value
+.value_bit:
+        adc     cx, cx
+        jmp     .more
+.done:  ret
+.take_for_more:
         lodsb
         adc     al, al
         mov     dl, al
-.flag:  ret
+        jmp     .more_bit
+.take_for_value:
+        lodsb
+        adc     al, al
+        mov     dl, al
+        jmp     .value_bit
+decoder_end:
 
+        ; The stream follows the decoder at once.
 segment STREAM
-image_end:
-        incbin  "packed.lz", 0, 2
-stream:
         incbin  "packed.lz", 2
 moved_end:
