@@ -3,7 +3,8 @@
 
 #include "platform/compiler.h"
 
-#if defined(__WATCOMC__) || (defined(__i386__) && defined(LAPDOZER_DOS))
+// The DOS program is the one 16-bit build, and Open Watcom compiles it.
+#if defined(__WATCOMC__)
 #define LAPDOZER_16_BIT 1
 #else
 #define LAPDOZER_16_BIT 0
@@ -13,7 +14,7 @@
 // the status word, on the DOS machine (an optional 8087) and on an x86 host.
 // Without it, coprocessor mode runs the integer engine with the x87's
 // rounding, which gives the same bits.
-#if defined(__WATCOMC__) || ((defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && !LAPDOZER_16_BIT)
+#if LAPDOZER_16_BIT || ((defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__))
 #define LAPDOZER_X87 1
 #else
 #define LAPDOZER_X87 0
