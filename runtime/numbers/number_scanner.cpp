@@ -21,7 +21,7 @@ const uint32_t PADDING_STEPS[MOST_PADDING_STEP + 1] = {
 class Cursor {
 public:
     // Until the scan starts, the limit is the end of the text.
-    explicit Cursor(StringValue text) : text_(text), position_(0), limit_(text.length) {}
+    explicit Cursor(StringValue text) : bytes_(text.bytes), length_(text.length), position_(0), limit_(text.length) {}
 
     uint8_t peek() const;
     void advance() { ++position_; }
@@ -31,7 +31,7 @@ public:
     // characters from this one on.
     void start_scan() {
         uint32_t limit = static_cast<uint32_t>(position_) + SCAN_LIMIT;
-        limit_ = limit < text_.length ? static_cast<uint16_t>(limit) : text_.length;
+        limit_ = limit < length_ ? static_cast<uint16_t>(limit) : length_;
     }
 
     void skip_leading_blanks() {
@@ -41,7 +41,10 @@ public:
     void skip_ignored();
 
 private:
-    StringValue text_;
+    // The text's bytes and length, kept apart: Open Watcom copies a whole
+    // StringValue member through a function of its own.
+    const uint8_t* bytes_;
+    uint16_t length_;
     uint16_t position_;
     uint16_t limit_;
 };
@@ -51,7 +54,7 @@ private:
 bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
 // Out of line: Open Watcom would otherwise copy the test into every caller.
-uint8_t Cursor::peek() const { return position_ < limit_ ? text_[position_] : END; }
+uint8_t Cursor::peek() const { return position_ < limit_ ? bytes_[position_] : END; }
 
 void Cursor::skip_ignored() {
     while (is_ignored(peek())) advance();

@@ -35,13 +35,8 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
 // loaded again.
 class StepControl {
 public:
-    explicit StepControl(uint16_t rounding) : previous_(control_word()) {
-        work_ = with_rounding(previous_, rounding);
-        if (work_ != previous_) x87_load_control(&work_);
-    }
-    ~StepControl() {
-        if (work_ != previous_) x87_load_control(&previous_);
-    }
+    explicit StepControl(uint16_t rounding);
+    ~StepControl();
 
 private:
     StepControl(const StepControl&);
@@ -50,6 +45,16 @@ private:
     uint16_t previous_;
     uint16_t work_;
 };
+
+// Out of line: Open Watcom would otherwise copy both into every step.
+StepControl::StepControl(uint16_t rounding) : previous_(control_word()) {
+    work_ = with_rounding(previous_, rounding);
+    if (work_ != previous_) x87_load_control(&work_);
+}
+
+StepControl::~StepControl() {
+    if (work_ != previous_) x87_load_control(&previous_);
+}
 
 }  // namespace
 
