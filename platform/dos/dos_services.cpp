@@ -144,12 +144,12 @@ SystemVersion get_system_version() {
     return result;
 }
 
-// A .COM program shares its segment with the program segment prefix, so the
-// tail's offset there is its address.
+// A .COM program shares its segment with the program segment prefix, so an
+// offset there is an address.
 const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(TAIL_OFFSET); }
 
 const uint8_t* environment_block() {
-    uint16_t segment = dos::far_read_word(dos_program_segment(), ENVIRONMENT_SEGMENT_OFFSET);
+    uint16_t segment = *reinterpret_cast<const uint16_t*>(ENVIRONMENT_SEGMENT_OFFSET);
     uint16_t capacity = free_memory();
     if (segment != 0 && capacity != 0 && environment_copy == nullptr)
         environment_copy = copy_environment(segment, capacity);
@@ -204,7 +204,7 @@ void set_break_checking(uint8_t state) {
 // the program segment prefix.
 void shrink_memory_block() {
     uint16_t segment = dos_program_segment();
-    uint16_t paragraphs = static_cast<uint16_t>(dos::far_read_word(segment, BLOCK_END_OFFSET) - segment);
+    uint16_t paragraphs = static_cast<uint16_t>(*reinterpret_cast<const uint16_t*>(BLOCK_END_OFFSET) - segment);
     if (paragraphs > SEGMENT_PARAGRAPHS) paragraphs = SEGMENT_PARAGRAPHS;
     dos_resize_memory_block(segment, paragraphs);
 }
