@@ -31,11 +31,13 @@ Frame* frame_called_by_procedure(Frame* frame) {
 
 }  // namespace
 
-ProcedureFrame::ProcedureFrame(void* frame) : previous_(current_procedure_frame) {
+void* enter_procedure(void* frame) {
+    void* caller = current_procedure_frame;
     current_procedure_frame = frame;
+    return caller;
 }
 
-ProcedureFrame::~ProcedureFrame() { current_procedure_frame = previous_; }
+void leave_procedure(void* caller) { current_procedure_frame = caller; }
 
 void clear_procedure_frames() { current_procedure_frame = nullptr; }
 
