@@ -35,8 +35,8 @@ const uint16_t PAUSE_ROUNDS = 200;
 const uint16_t PAUSE_ITERATIONS = 1000;
 
 void write_report_bytes(StringValue text) {
-    for (uint16_t index = 0; index < text.length; ++index)
-        platform::direct_console_output(text[index]);
+    for (const uint8_t* end = text.bytes + text.length; text.bytes != end; ++text.bytes)
+        platform::direct_console_output(*text.bytes);
 }
 
 void write_report_text(uint16_t identifier) {
