@@ -27,11 +27,10 @@ const uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x
 const uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
                                             0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
 
-inline uint8_t width() { return console.line_width; }
 uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
 
 uint16_t cell_number() {
-    return static_cast<uint16_t>((screen.cursor_row - 1) * width() + screen.cursor_column - 1);
+    return static_cast<uint16_t>((screen.cursor_row - 1) * console.line_width + screen.cursor_column - 1);
 }
 
 // Moves rows 1 to R - 1 up by the count, or clears them for a count of 0.
@@ -40,7 +39,7 @@ void scroll_text_window(uint8_t lines) {
     window.top = 0;
     window.left = 0;
     window.bottom = static_cast<uint8_t>(window_bottom() - 1);
-    window.right = static_cast<uint8_t>(width() - 1);
+    window.right = static_cast<uint8_t>(console.line_width - 1);
     platform::scroll_window_up(lines, TEXT_ATTRIBUTE, window);
 }
 
@@ -74,21 +73,27 @@ void place_cursor() {
     move_screen_cursor();
 }
 
-void line_end() {
+// The cursor to column 1 of the next row of the text window, or to that of
+// its bottom row from row R; true when it stands on the bottom row already,
+// from which a line end scrolls.
+bool next_row() {
     screen.cursor_column = 1;
     if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
-    if (screen.cursor_row == window_bottom()) {
-        use_screen();
-        scroll_text_window(1);
-    } else {
-        ++screen.cursor_row;
-    }
+    if (screen.cursor_row == window_bottom()) return true;
+    ++screen.cursor_row;
+    return false;
+}
+
+void line_end() {
+    if (!next_row()) return;
+    use_screen();
+    scroll_text_window(1);
 }
 
 // The wrap is deferred: a full row keeps the cursor after its last column
 // until a further character needs the next row.
 void show_character(uint8_t byte) {
-    if (screen.cursor_column > width()) line_end();
+    if (screen.cursor_column > console.line_width) line_end();
     use_screen();
     platform::write_video_cell(cell_number(), byte, TEXT_ATTRIBUTE);
     ++screen.cursor_column;
@@ -99,7 +104,7 @@ bool window_row_below() { return screen.cursor_row < window_bottom(); }
 bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
 
 inline void cursor_right() {
-    if (screen.cursor_column < width()) {
+    if (screen.cursor_column < console.line_width) {
         ++screen.cursor_column;
     } else if (window_row_below()) {
         ++screen.cursor_row;
@@ -112,7 +117,7 @@ inline void cursor_left() {
         --screen.cursor_column;
     } else if (window_row_above()) {
         --screen.cursor_row;
-        screen.cursor_column = width();
+        screen.cursor_column = console.line_width;
     }
 }
 
@@ -227,7 +232,7 @@ void screen_write_byte(uint8_t byte) {
 void screen_write_text(const uint8_t* bytes, uint16_t count) {
     // The cursor's column is at most W + 1, so the room is never negative.
     const uint8_t* end = bytes + count;
-    bool block = count != 0 && count <= static_cast<uint8_t>(width() + 1 - screen.cursor_column);
+    bool block = count != 0 && count <= static_cast<uint8_t>(console.line_width + 1 - screen.cursor_column);
     for (const uint8_t* byte = bytes; block && byte != end; ++byte) block = *byte >= BLANK;
     if (!block) {
         for (; bytes != end; ++bytes) screen_write_byte(*bytes);
@@ -238,10 +243,6 @@ void screen_write_text(const uint8_t* bytes, uint16_t count) {
     screen.cursor_column = static_cast<uint8_t>(screen.cursor_column + count);
 }
 
-void screen_follow_line_end() {
-    screen.cursor_column = 1;
-    if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
-    if (screen.cursor_row != window_bottom()) ++screen.cursor_row;
-}
+void screen_follow_line_end() { next_row(); }
 
 uint8_t screen_cursor_column() { return screen.cursor_column; }
