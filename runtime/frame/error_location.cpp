@@ -14,7 +14,7 @@ struct Frame {
     void* return_point;
 };
 
-Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
+inline Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
 
 // The frame called directly by the current procedure, at or outside `frame`;
 // nullptr when the chain does not reach it. The stack grows down, so every

@@ -50,9 +50,11 @@ void write_report_line_end() {
     screen_follow_line_end();
 }
 
+// Four digits, the most significant first.
 void write_hex_word(uint16_t value) {
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        uint8_t digit = static_cast<uint8_t>((value >> shift) & 0x0F);
+    for (uint8_t count = 4; count != 0; --count) {
+        uint8_t digit = static_cast<uint8_t>(value >> 12);
+        value = static_cast<uint16_t>(value << 4);
         platform::direct_console_output(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10));
     }
 }
