@@ -14,15 +14,15 @@ TEST(LzPack, Streams) {
         std::string bytes;
         std::vector<uint8_t> stream;
     } const cases[] = {
-        // Flags 0 1, then the word 0: the end.
-        {"", {0x40, 0x00, 0x00}},
-        {"a", {0xA0, 'a', 0x00, 0x00}},
-        // Three literals, then a far match: six bytes from three back,
-        // overlapping the bytes they make.
-        {"abcabcabc", {0xEA, 'a', 'b', 'c', 0x03, 0x60, 0x00, 0x00}},
-        // A near match: four bytes from two back (distance - 1 in the byte,
-        // length - 2 in the flags 1 0).
-        {"xyxyxy", {0xC9, 'x', 'y', 0x01, 0x00, 0x00}},
+        // The end mark: flags 1 0, the number 256 (eight pairs 1 0, then 0)
+        // and the low byte 255.
+        {"", {0xAA, 0xAA, 0x80, 0xFF}},
+        // A literal (flag 0, its byte), then the end mark.
+        {"a", {0x55, 'a', 0x55, 0x40, 0xFF}},
+        // Three literals, then a match at a new distance: high byte 0 (the
+        // number 1, flag 0), low byte 2 (three back), the length 6 as the
+        // number 5 (1 0 1 1 0); it overlaps the bytes it makes.
+        {"abcabcabc", {0x12, 'a', 'b', 'c', 0x02, 0xD5, 0x55, 0x50, 0xFF}},
     };
     for (const Case& tested : cases) EXPECT_EQ(lz::pack(bytes_of(tested.bytes)), tested.stream) << tested.bytes;
 }
@@ -42,32 +42,36 @@ TEST(LzPack, UnpacksToTheSameBytes) {
     std::vector<uint8_t> runs(20000, 0);
     std::vector<uint8_t> random = noise(30000);
     // The same 10 bytes exactly as far back as a match reaches, and one
-    // byte further; the same for near matches.
+    // byte further.
     auto repeated = [](size_t distance) {
         std::vector<uint8_t> bytes = noise(distance + 10);
         bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + 10);
         return bytes;
     };
-    std::vector<uint8_t> at_most = repeated(lz::MOST_FAR_DISTANCE);
-    std::vector<uint8_t> too_far = repeated(lz::MOST_FAR_DISTANCE + 1);
-    std::vector<uint8_t> near = repeated(lz::MOST_NEAR_DISTANCE - 10);
-    std::vector<uint8_t> beyond_near = repeated(lz::MOST_NEAR_DISTANCE - 9);
-    for (const std::vector<uint8_t>* bytes : {&runs, &random, &at_most, &too_far, &near, &beyond_near}) {
+    std::vector<uint8_t> at_most = repeated(lz::MOST_DISTANCE);
+    std::vector<uint8_t> too_far = repeated(lz::MOST_DISTANCE + 1);
+    // Pieces at one distance between bytes that differ, which the repeat of
+    // the last distance makes.
+    std::vector<uint8_t> pieces = bytes_of("ABCDxABCDyABCDzABCD");
+    for (const std::vector<uint8_t>* bytes : {&runs, &random, &at_most, &too_far, &pieces}) {
         std::vector<uint8_t> stream = lz::pack(*bytes);
         EXPECT_EQ(lz::unpack(stream), *bytes) << bytes->size();
     }
-    // 501 flag bytes, a literal, 2000 far matches, the end.
-    EXPECT_EQ(lz::pack(runs).size(), 4504u);
+    // A literal, one match of 19999 bytes, the end mark.
+    EXPECT_EQ(lz::pack(runs).size(), 10u);
     EXPECT_LT(lz::pack(at_most).size(), lz::pack(too_far).size());
+    // Four literals, a match, then three times a literal and a repeat:
+    // 13 flag bits fewer for each repeat than for a new distance.
+    EXPECT_LT(lz::pack(pieces).size(), 16u);
 }
 
 TEST(LzPack, MalformedStreams) {
     const std::vector<uint8_t> cases[] = {
-        {},                  // no end mark
-        {0x80, 'a'},         // a near match without its byte after the literal
-        {0x00, 0x00},        // a near match from before the first byte
-        {0x40, 0x02, 0x00},  // a far match from before the first byte
-        {0x40, 0x00, 0x20},  // a far match of distance 0
+        {},                                  // no end mark
+        {0x00, 'a'},                         // a literal without its byte after the first
+        {0x80, 0x00},                        // a match from before the first byte
+        {0xC0},                              // a repeat before any match
+        {0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // a number beyond 16 bits
     };
     for (const std::vector<uint8_t>& stream : cases) EXPECT_FALSE(lz::unpack(stream).has_value()) << stream.size();
 }

@@ -1,85 +1,109 @@
 #include "platform/dos/packer/lz_pack.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace lz {
 
 namespace {
 
 constexpr size_t LITERAL_BITS = 1 + 8;
-constexpr size_t NEAR_BITS = 2 + 8 + 2;
-constexpr size_t FAR_BITS = 2 + 16;
 constexpr size_t NO_POSITION = SIZE_MAX;
+// The end mark: a new distance whose high byte plus 1 is 256 and whose low
+// byte is 255, which makes the distance 65536.
+constexpr size_t END_HIGH = 256;
+constexpr uint8_t END_LOW = 0xFF;
+// The parse keeps, at every position, the cheapest ways there with as many
+// different last distances; the earlier positions that a match is looked
+// for in; and the lengths it tries of each match besides the longest.
+constexpr size_t STATES_KEPT = 8;
+constexpr size_t MOST_CANDIDATES = 1024;
+constexpr size_t MOST_SHORTER_LENGTH = 64;
 
-struct Match {
-    size_t length = 0;
-    size_t distance = 0;
-};
+size_t number_bits(size_t value) { return 2 * static_cast<size_t>(std::bit_width(value)) - 1; }
 
-// How many bytes from `at` on, at most `most`, repeat those from `from` on.
-size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from, size_t most) {
+size_t new_distance_bits(size_t distance, size_t length) {
+    return 2 + number_bits(((distance - 1) >> 8) + 1) + 8 + number_bits(length - 1);
+}
+
+size_t repeat_bits(size_t length) { return 2 + number_bits(length); }
+
+// How many bytes from `at` on repeat those from `from` on.
+size_t match_length(std::span<const uint8_t> bytes, size_t at, size_t from) {
     size_t length = 0;
-    while (length < most && at + length < bytes.size() && bytes[from + length] == bytes[at + length]) ++length;
+    while (at + length < bytes.size() && bytes[from + length] == bytes[at + length]) ++length;
     return length;
 }
 
-// At every position, the longest near match and the longest far match: any
-// shorter length at the same distance is a match too, so that is all the
-// parse needs to know of a place.
-struct Matches {
-    std::vector<Match> near;
-    std::vector<Match> far;
+// A match of the parse: from `distance` back, as long as `length`.
+struct Reach {
+    size_t distance;
+    size_t length;
 };
 
-Matches longest_matches(std::span<const uint8_t> bytes) {
-    Matches matches{std::vector<Match>(bytes.size()), std::vector<Match>(bytes.size())};
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        Match& best = matches.near[at];
-        for (size_t distance = 1; distance <= MOST_NEAR_DISTANCE && distance <= at; ++distance) {
-            size_t length = match_length(bytes, at, at - distance, MOST_NEAR_LENGTH);
-            if (length > best.length) best = {length, distance};
-        }
-    }
-    // Far matches through the earlier positions of the same first three
-    // bytes, newest first.
+// At every position, the matches worth a try: nearest first, each longer
+// than every nearer one, which cost fewer bits for the lengths they share.
+std::vector<std::vector<Reach>> reaches(std::span<const uint8_t> bytes) {
+    std::vector<std::vector<Reach>> found(bytes.size());
     std::vector<size_t> newest(size_t{1} << 16, NO_POSITION);
     std::vector<size_t> older(bytes.size(), NO_POSITION);
-    auto key = [&bytes](size_t at) {
-        return static_cast<size_t>((bytes[at] << 8 ^ bytes[at + 1] << 4 ^ bytes[at + 2]) & 0xFFFF);
-    };
-    for (size_t at = 0; at + LEAST_FAR_LENGTH <= bytes.size(); ++at) {
-        Match& best = matches.far[at];
-        for (size_t from = newest[key(at)]; from != NO_POSITION && at - from <= MOST_FAR_DISTANCE; from = older[from]) {
-            size_t length = match_length(bytes, at, from, MOST_FAR_LENGTH);
-            if (length > best.length) best = {length, at - from};
-            if (length == MOST_FAR_LENGTH) break;
+    for (size_t at = 0; at + LEAST_LENGTH <= bytes.size(); ++at) {
+        size_t key = static_cast<size_t>(bytes[at] << 8 | bytes[at + 1]);
+        size_t longest = 0;
+        size_t examined = 0;
+        for (size_t from = newest[key]; from != NO_POSITION && at - from <= MOST_DISTANCE && examined < MOST_CANDIDATES;
+             from = older[from], ++examined) {
+            size_t length = match_length(bytes, at, from);
+            if (length <= longest) continue;
+            found[at].push_back({at - from, length});
+            longest = length;
+            if (at + length == bytes.size()) break;
         }
-        older[at] = newest[key(at)];
-        newest[key(at)] = at;
+        older[at] = newest[key];
+        newest[key] = at;
     }
-    return matches;
+    return found;
 }
+
+enum class Item : uint8_t { literal, new_distance, repeat };
+
+// One way to a position: the last distance it leaves, its bits, and the
+// item and the way that it came by.
+struct State {
+    size_t distance;
+    size_t bits;
+    Item item;
+    size_t length;
+    size_t from;        // position
+    size_t from_state;  // index among that position's kept states
+};
 
 class StreamWriter {
 public:
     void literal(uint8_t byte) {
-        flag(true);
+        flag(false);
         stream_.push_back(byte);
     }
 
-    void near_match(size_t length, size_t distance) {
+    void new_distance(size_t distance, size_t length) {
+        flag(true);
         flag(false);
-        flag(false);
-        stream_.push_back(static_cast<uint8_t>(distance - 1));
-        size_t code = length - LEAST_NEAR_LENGTH;
-        flag((code & 2) != 0);
-        flag((code & 1) != 0);
+        number(((distance - 1) >> 8) + 1);
+        stream_.push_back(static_cast<uint8_t>((distance - 1) & 0xFF));
+        number(length - 1);
     }
 
-    void far_match(size_t length, size_t distance) {
-        far_word(static_cast<uint16_t>((length - LEAST_FAR_LENGTH) << FAR_DISTANCE_BITS | distance));
+    void repeat(size_t length) {
+        flag(true);
+        flag(true);
+        number(length);
     }
 
     std::vector<uint8_t> end() {
-        far_word(0);
+        flag(true);
+        flag(false);
+        number(END_HIGH);
+        stream_.push_back(END_LOW);
         return std::move(stream_);
     }
 
@@ -94,11 +118,12 @@ private:
         if (set) stream_[flag_byte_] = static_cast<uint8_t>(stream_[flag_byte_] | 1u << flags_left_);
     }
 
-    void far_word(uint16_t value) {
+    void number(size_t value) {
+        for (size_t bit = static_cast<size_t>(std::bit_width(value)) - 1; bit-- != 0;) {
+            flag(true);
+            flag((value >> bit & 1) != 0);
+        }
         flag(false);
-        flag(true);
-        stream_.push_back(static_cast<uint8_t>(value & 0xFF));
-        stream_.push_back(static_cast<uint8_t>(value >> 8));
     }
 
     std::vector<uint8_t> stream_;
@@ -106,8 +131,8 @@ private:
     unsigned flags_left_ = 0;
 };
 
-// Reads flag bits and bytes as unpack.asm does; past the end of the stream it
-// gives zeros and remembers the failure.
+// Reads flag bits, numbers and bytes as unpack.asm does; past the end of the
+// stream it gives zeros and remembers the failure.
 class StreamReader {
 public:
     explicit StreamReader(std::span<const uint8_t> stream) : stream_(stream) {}
@@ -121,6 +146,16 @@ public:
         }
         --flags_left_;
         return (flags_ >> flags_left_ & 1) != 0;
+    }
+
+    // Stops at a number too large for the decoder's 16-bit register.
+    size_t number() {
+        size_t value = 1;
+        while (!failed_ && flag()) {
+            value = value << 1 | (flag() ? 1 : 0);
+            if (value > 0xFFFF) failed_ = true;
+        }
+        return value;
     }
 
     uint8_t byte() {
@@ -139,41 +174,67 @@ private:
     bool failed_ = false;
 };
 
-enum class Item : uint8_t { literal, near_match, far_match };
-
-struct Choice {
-    Item item = Item::literal;
-    size_t length = 1;
-};
+// Puts a way to a position among those there: the cheaper of two with the
+// same last distance stays.
+void offer(std::vector<State>& states, const State& state) {
+    for (State& kept : states) {
+        if (kept.distance != state.distance) continue;
+        if (state.bits < kept.bits) kept = state;
+        return;
+    }
+    states.push_back(state);
+}
 
 }  // namespace
 
 std::vector<uint8_t> pack(std::span<const uint8_t> bytes) {
-    Matches matches = longest_matches(bytes);
-    // Backwards: the fewest bits from each position to the end, and the item
-    // that starts the best way there.
     size_t count = bytes.size();
-    std::vector<size_t> bits(count + 1, 0);
-    std::vector<Choice> choices(count + 1);
-    for (size_t at = count; at-- != 0;) {
-        bits[at] = LITERAL_BITS + bits[at + 1];
-        auto consider = [&](Item item, size_t least, const Match& match, size_t item_bits) {
-            for (size_t length = least; length <= match.length; ++length) {
-                if (item_bits + bits[at + length] < bits[at]) {
-                    bits[at] = item_bits + bits[at + length];
-                    choices[at] = {item, length};
-                }
+    std::vector<std::vector<Reach>> matches = reaches(bytes);
+    std::vector<std::vector<State>> states(count + 1);
+    states[0].push_back({0, 0, Item::literal, 0, NO_POSITION, 0});
+    auto by_bits = [](const State& left, const State& right) { return left.bits < right.bits; };
+    for (size_t at = 0; at < count; ++at) {
+        std::vector<State>& here = states[at];
+        std::sort(here.begin(), here.end(), by_bits);
+        if (here.size() > STATES_KEPT) here.resize(STATES_KEPT);
+        for (size_t index = 0; index < here.size(); ++index) {
+            const State& state = here[index];
+            offer(states[at + 1], {state.distance, state.bits + LITERAL_BITS, Item::literal, 1, at, index});
+            // The longest of each match, and the shorter lengths up to a
+            // bound.
+            auto lengths = [&](size_t least, size_t most, auto&& take) {
+                for (size_t length = least; length <= most && length <= MOST_SHORTER_LENGTH; ++length) take(length);
+                if (most > MOST_SHORTER_LENGTH && most >= least) take(most);
+            };
+            if (state.distance != 0 && state.distance <= at) {
+                size_t longest = match_length(bytes, at, at - state.distance);
+                lengths(1, longest, [&](size_t length) {
+                    offer(states[at + length],
+                          {state.distance, state.bits + repeat_bits(length), Item::repeat, length, at, index});
+                });
             }
-        };
-        consider(Item::near_match, LEAST_NEAR_LENGTH, matches.near[at], NEAR_BITS);
-        consider(Item::far_match, LEAST_FAR_LENGTH, matches.far[at], FAR_BITS);
+            size_t shorter = LEAST_LENGTH - 1;
+            for (const Reach& match : matches[at]) {
+                lengths(shorter + 1, match.length, [&](size_t length) {
+                    offer(states[at + length], {match.distance, state.bits + new_distance_bits(match.distance, length),
+                                                Item::new_distance, length, at, index});
+                });
+                shorter = match.length;
+            }
+        }
     }
+    // Back from the cheapest way to the end, then forward through the items.
+    const State* last = &*std::min_element(states[count].begin(), states[count].end(), by_bits);
+    std::vector<const State*> path;
+    for (const State* state = last; state->from != NO_POSITION; state = &states[state->from][state->from_state])
+        path.push_back(state);
     StreamWriter writer;
-    for (size_t at = 0; at < count; at += choices[at].length) {
-        switch (choices[at].item) {
-        case Item::literal: writer.literal(bytes[at]); break;
-        case Item::near_match: writer.near_match(choices[at].length, matches.near[at].distance); break;
-        case Item::far_match: writer.far_match(choices[at].length, matches.far[at].distance); break;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        const State& state = **step;
+        switch (state.item) {
+        case Item::literal: writer.literal(bytes[state.from]); break;
+        case Item::new_distance: writer.new_distance(state.distance, state.length); break;
+        case Item::repeat: writer.repeat(state.length); break;
         }
     }
     return writer.end();
@@ -182,21 +243,20 @@ std::vector<uint8_t> pack(std::span<const uint8_t> bytes) {
 std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream) {
     StreamReader reader(stream);
     std::vector<uint8_t> bytes;
+    size_t distance = 0;
     for (;;) {
         size_t length = 0;
-        size_t distance = 0;
-        if (reader.flag()) {
+        if (!reader.flag()) {
             bytes.push_back(reader.byte());
         } else if (!reader.flag()) {
-            distance = reader.byte() + size_t{1};
-            size_t high = reader.flag() ? 2 : 0;
-            length = LEAST_NEAR_LENGTH + high + (reader.flag() ? 1 : 0);
+            size_t high = reader.number() - 1;
+            size_t low = reader.byte();
+            distance = (high << 8 | low) + 1;
+            if (high >= 256) return std::nullopt;
+            if (distance == MOST_DISTANCE + 1 && !reader.failed()) return bytes;
+            length = reader.number() + 1;
         } else {
-            uint8_t low = reader.byte();
-            auto word = static_cast<uint16_t>(low | reader.byte() << 8);
-            if (word == 0 && !reader.failed()) return bytes;
-            distance = word & MOST_FAR_DISTANCE;
-            length = (word >> FAR_DISTANCE_BITS) + LEAST_FAR_LENGTH;
+            length = reader.number();
         }
         if (reader.failed() || (length != 0 && (distance == 0 || distance > bytes.size()))) return std::nullopt;
         for (size_t copied = 0; copied < length; ++copied) bytes.push_back(bytes[bytes.size() - distance]);

@@ -2,12 +2,15 @@
 // unpack.asm decodes at start-up. Flag bits, taken from flag bytes most
 // significant bit first, tell the items apart, and each flag byte stands in
 // the stream where the decoder first needs one of its bits:
-//   1            a literal byte follows;
-//   0 0 byte b1 b2   a near match: (distance - 1) in the byte, 1 to 256 back,
-//                and (length - 2) in the two flag bits, 2 to 5 bytes;
-//   0 1 word     a far match: one little-endian word (length - 3) << 13 |
-//                distance, 3 to 10 bytes from 1 to 8191 back. The word 0
-//                ends the stream.
+//   0 byte           a literal byte;
+//   1 0 G byte G     a match at a new distance: the high byte of
+//                    (distance - 1) plus 1 as G, its low byte, then
+//                    (length - 1) as G; 1 to 65535 back, 2 or more bytes.
+//                    The distance 65536 (high 255, low 255) ends the stream;
+//   1 1 G            a match at the distance of the last match, length as G.
+// G is a number of 1 or more in flag bits: after its leading 1, each further
+// bit comes behind a 1, and a 0 ends it (1 is "0", 2 is "1 0 0", 5 is
+// "1 0 1 1 0").
 #pragma once
 
 #include <cstddef>
@@ -18,19 +21,16 @@
 
 namespace lz {
 
-inline constexpr size_t MOST_NEAR_DISTANCE = 256;
-inline constexpr size_t LEAST_NEAR_LENGTH = 2;
-inline constexpr size_t MOST_NEAR_LENGTH = LEAST_NEAR_LENGTH + 3;
-inline constexpr unsigned FAR_DISTANCE_BITS = 13;
-inline constexpr size_t MOST_FAR_DISTANCE = (size_t{1} << FAR_DISTANCE_BITS) - 1;
-inline constexpr size_t LEAST_FAR_LENGTH = 3;
-inline constexpr size_t MOST_FAR_LENGTH = LEAST_FAR_LENGTH + 7;
+inline constexpr size_t MOST_DISTANCE = 65535;
+inline constexpr size_t LEAST_LENGTH = 2;
 
-// The shortest stream for these bytes.
+// A short stream for these bytes: the cheapest parse that the matches found
+// allow, with the distance of the last match carried along.
 std::vector<uint8_t> pack(std::span<const uint8_t> bytes);
 
 // What unpack.asm makes of a stream; nullopt for one that reaches before its
-// first byte, or that ends without its end mark.
+// first byte, that repeats a distance before any match, or that ends without
+// its end mark.
 std::optional<std::vector<uint8_t>> unpack(std::span<const uint8_t> stream);
 
 }  // namespace lz

@@ -44,52 +44,48 @@ too_little:
         int     20h
 
 moved:
+        ; BP: the distance of the last match.
 next_item:
-        ; The first flag of an item is taken here, the others by next_flag.
-        add     dl, dl
-        jnz     .flag
-        lodsb
-        adc     al, al
-        mov     dl, al
-.flag:  jnc     match
+        call    next_flag
+        jc      match
         movsb
         jmp     next_item
 match:
         call    next_flag
-        jc      far_match
+        jc      repeat
+        call    next_number
+        dec     cx
+        mov     ch, cl
         lodsb
-        xor     ah, ah
-        inc     ax
-        ; next_flag may take a flag byte into AL.
-        xchg    ax, bx
-        xor     cx, cx
-        call    next_flag
-        adc     cx, cx
-        call    next_flag
-        adc     cx, cx
+        mov     cl, al
         inc     cx
-        inc     cx
-        xchg    ax, bx
-        jmp     copy
-far_match:
-        lodsw
-        test    ax, ax
         jz      unpacked
-        mov     bx, ax
-        mov     cl, 13
-        shr     bx, cl
-        lea     cx, [bx+3]
-        and     ax, 1FFFh
-        ; CX bytes from AX back; they may overlap the bytes they make.
+        mov     bp, cx
+        call    next_number
+        inc     cx
+        jmp     copy
+repeat:
+        call    next_number
+        ; CX bytes from BP back; they may overlap the bytes they make.
 copy:   push    si
         mov     si, di
-        sub     si, ax
+        sub     si, bp
         rep     movsb
         pop     si
         jmp     next_item
 unpacked:
         mov     ax, 100h
         jmp     ax
+        ; The next number in CX: after its leading 1, each bit behind a flag
+        ; 1, up to a flag 0.
+next_number:
+        mov     cx, 1
+.bit:   call    next_flag
+        jnc     .done
+        call    next_flag
+        adc     cx, cx
+        jmp     .bit
+.done:  ret
         ; The next flag bit in CF. The bits shift out of DL, with a 1 after
         ; the last of a flag byte.
 next_flag:
