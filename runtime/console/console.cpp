@@ -113,5 +113,3 @@ void console_start() {
     console.output_redirected = redirected(1);
     console.input_redirected = redirected(0);
 }
-
-void console_end() { screen_end(); }

@@ -138,6 +138,15 @@ inline uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
     return text_mode;
 }
 
+// A text item that holds no control code and ends on the current row. The
+// cursor's column is at most W + 1, so the room is never negative.
+inline bool writes_as_block(const uint8_t* bytes, uint16_t count) {
+    if (count == 0 || count > static_cast<uint8_t>(console.line_width + 1 - screen.cursor_column)) return false;
+    for (const uint8_t* end = bytes + count; bytes != end; ++bytes)
+        if (*bytes < BLANK) return false;
+    return true;
+}
+
 }  // namespace
 
 void screen_start() {
@@ -230,12 +239,8 @@ void screen_write_byte(uint8_t byte) {
 }
 
 void screen_write_text(const uint8_t* bytes, uint16_t count) {
-    // The cursor's column is at most W + 1, so the room is never negative.
-    const uint8_t* end = bytes + count;
-    bool block = count != 0 && count <= static_cast<uint8_t>(console.line_width + 1 - screen.cursor_column);
-    for (const uint8_t* byte = bytes; block && byte != end; ++byte) block = *byte >= BLANK;
-    if (!block) {
-        for (; bytes != end; ++bytes) screen_write_byte(*bytes);
+    if (!writes_as_block(bytes, count)) {
+        for (const uint8_t* end = bytes + count; bytes != end; ++bytes) screen_write_byte(*bytes);
         return;
     }
     use_screen();
@@ -244,5 +249,3 @@ void screen_write_text(const uint8_t* bytes, uint16_t count) {
 }
 
 void screen_follow_line_end() { next_row(); }
-
-uint8_t screen_cursor_column() { return screen.cursor_column; }
