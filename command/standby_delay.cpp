@@ -53,7 +53,7 @@ void print_box_line(int16_t left, const char* text, int16_t run, int16_t right) 
     leave_procedure(caller);
 }
 
-LAPDOZER_NO_RETURN void print_help_screen() {
+LAPDOZER_NO_RETURN inline void print_help_screen() {
     enter_procedure(LAPDOZER_FRAME_ADDRESS());
     print_text_line(empty_string());
     print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_HORIZONTAL, DOUBLE_TOP_RIGHT);
@@ -64,7 +64,7 @@ LAPDOZER_NO_RETURN void print_help_screen() {
 }
 
 // Prints the delay that the BIOS bytes hold now.
-LAPDOZER_NO_RETURN void print_delay(StringValue opening) {
+LAPDOZER_NO_RETURN inline void print_delay(StringValue opening) {
     enter_procedure(LAPDOZER_FRAME_ADDRESS());
     print_text(opening);
     print_integer(platform::read_bios_data_byte(STANDBY_HOURS_OFFSET));

@@ -9,11 +9,11 @@ ConsoleState console;
 
 namespace {
 
-void write_stream(uint8_t byte) {
+inline void write_stream(uint8_t byte) {
     platform::write_standard_output(&byte, 1);
 }
 
-void stream_write_byte(uint8_t byte) {
+inline void stream_write_byte(uint8_t byte) {
     switch (byte) {
     case NUL:
         return;
@@ -53,7 +53,7 @@ inline uint8_t column_count() {
 
 // A handle is redirected unless it is a character device flagged as console
 // input or output.
-bool redirected(uint8_t handle) {
+inline bool redirected(uint8_t handle) {
     uint16_t information = platform::device_information(handle);
     return (information & platform::DEVICE_CHARACTER) == 0 ||
            (information & (platform::DEVICE_CONSOLE_INPUT | platform::DEVICE_CONSOLE_OUTPUT)) == 0;

@@ -27,7 +27,7 @@ const uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x
 const uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
                                             0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
 
-uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
+inline uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
 
 uint16_t cell_number() {
     return static_cast<uint16_t>((screen.cursor_row - 1) * console.line_width + screen.cursor_column - 1);
@@ -68,7 +68,7 @@ void move_screen_cursor() {
                                   static_cast<uint8_t>(screen.cursor_column - 1));
 }
 
-void place_cursor() {
+inline void place_cursor() {
     use_screen();
     move_screen_cursor();
 }
@@ -100,8 +100,8 @@ void show_character(uint8_t byte) {
 }
 
 // The cursor's row is one of the text window with a row of it below, or above.
-bool window_row_below() { return screen.cursor_row < window_bottom(); }
-bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
+inline bool window_row_below() { return screen.cursor_row < window_bottom(); }
+inline bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
 
 inline void cursor_right() {
     if (screen.cursor_column < console.line_width) {

@@ -19,7 +19,7 @@ inline Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
 // The frame called directly by the current procedure, at or outside `frame`;
 // nullptr when the chain does not reach it. The stack grows down, so every
 // link lies above its frame.
-Frame* frame_called_by_procedure(Frame* frame) {
+inline Frame* frame_called_by_procedure(Frame* frame) {
     Frame* const NO_FRAME = nullptr;
     while (frame != nullptr && current_procedure_frame != nullptr) {
         if (frame->link == current_procedure_frame) return frame;
