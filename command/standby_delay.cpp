@@ -21,12 +21,13 @@ const int16_t DOUBLE_BOTTOM_LEFT = 200;
 const int16_t DOUBLE_TOP_LEFT = 201;
 const int16_t DOUBLE_HORIZONTAL = 205;
 
-// Each exactly 68 characters wide.
+// Each exactly 68 characters wide; the blank line is made as a run of
+// blanks.
 const uint8_t HELP_LINE_COUNT = 6;
-const char HELP_LINES[HELP_LINE_COUNT][BOX_WIDTH + 1] = {
+const char* const HELP_LINES[HELP_LINE_COUNT] = {
     "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
     "Free software by the LAPDOZER developers; it comes with no warranty.",
-    "                                                                    ",
+    nullptr,
     "Usage: LAPDOZER               ... returns current delay time.       ",
     "       LAPDOZER hours,minutes ... reset delay time.                 ",
     "       LAPDOZER h             ... this help screen.                 ",
@@ -37,33 +38,34 @@ int16_t argument_count;
 int16_t hours;
 int16_t minutes;
 
-uint8_t upper_case(uint8_t byte) {
+inline uint8_t upper_case(uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
 }
 
-// A line of the box between its side bytes: a text line, or for a border
-// (no text) the run of double horizontal lines.
-void print_box_line(int16_t left, const char* text, int16_t right) {
-    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+// A line of the box between its side bytes: a text line, or without a text
+// a run of one byte (the double line of a border, or blanks).
+void print_box_line(int16_t left, const char* text, int16_t run, int16_t right) {
+    void* caller = enter_procedure(LAPDOZER_FRAME_ADDRESS());
     print_text(char_string(left));
     print_text(text != nullptr ? string_value(reinterpret_cast<const uint8_t*>(text), BOX_WIDTH)
-                               : repeat_char_string(BOX_WIDTH, DOUBLE_HORIZONTAL));
+                               : repeat_char_string(BOX_WIDTH, run));
     print_text_line(char_string(right));
+    leave_procedure(caller);
 }
 
-LAPDOZER_NO_RETURN void print_help_screen() {
-    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+LAPDOZER_NO_RETURN inline void print_help_screen() {
+    enter_procedure(LAPDOZER_FRAME_ADDRESS());
     print_text_line(empty_string());
-    print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_TOP_RIGHT);
+    print_box_line(DOUBLE_TOP_LEFT, nullptr, DOUBLE_HORIZONTAL, DOUBLE_TOP_RIGHT);
     for (uint8_t index = 0; index < HELP_LINE_COUNT; ++index)
-        print_box_line(DOUBLE_VERTICAL, HELP_LINES[index], DOUBLE_VERTICAL);
-    print_box_line(DOUBLE_BOTTOM_LEFT, nullptr, DOUBLE_BOTTOM_RIGHT);
+        print_box_line(DOUBLE_VERTICAL, HELP_LINES[index], BLANK, DOUBLE_VERTICAL);
+    print_box_line(DOUBLE_BOTTOM_LEFT, nullptr, DOUBLE_HORIZONTAL, DOUBLE_BOTTOM_RIGHT);
     end_program();
 }
 
 // Prints the delay that the BIOS bytes hold now.
-LAPDOZER_NO_RETURN void print_delay(StringValue opening) {
-    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+LAPDOZER_NO_RETURN inline void print_delay(StringValue opening) {
+    enter_procedure(LAPDOZER_FRAME_ADDRESS());
     print_text(opening);
     print_integer(platform::read_bios_data_byte(STANDBY_HOURS_OFFSET));
     print_text(literal("hour(s),"));
@@ -82,7 +84,7 @@ void clear_command_state() {
 }
 
 void split_arguments(int16_t& count, StringValue* list, int16_t most) {
-    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+    void* caller = enter_procedure(LAPDOZER_FRAME_ADDRESS());
     count = 0;
     StringValue* argument = nullptr;  // the one being extended, none after a comma
     const uint8_t* tail = command_tail_location;
@@ -94,15 +96,16 @@ void split_arguments(int16_t& count, StringValue* list, int16_t most) {
             continue;
         }
         if (argument == nullptr) {
-            if (count == most) return;
+            if (count == most) break;
             argument = &list[count++];
         }
         append_byte(*argument, byte);
     }
+    leave_procedure(caller);
 }
 
 void run_command() {
-    ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
+    enter_procedure(LAPDOZER_FRAME_ADDRESS());
     split_arguments(argument_count, arguments, MAX_ARGUMENTS);
     // split_arguments has turned a to z into A to Z.
     StringValue first = arguments[0];

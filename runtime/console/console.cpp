@@ -9,11 +9,11 @@ ConsoleState console;
 
 namespace {
 
-void write_stream(uint8_t byte) {
+inline void write_stream(uint8_t byte) {
     platform::write_standard_output(&byte, 1);
 }
 
-void stream_write_byte(uint8_t byte) {
+inline void stream_write_byte(uint8_t byte) {
     switch (byte) {
     case NUL:
         return;
@@ -42,56 +42,54 @@ void write_bytes(const uint8_t* bytes, uint16_t count) {
         screen_write_text(bytes, count);
         return;
     }
-    for (uint16_t index = 0; index < count; ++index) stream_write_byte(bytes[index]);
+    for (const uint8_t* end = bytes + count; bytes != end; ++bytes) stream_write_byte(*bytes);
 }
 
 // N: the characters already on the current line of the way in use.
-uint8_t column_count() {
+inline uint8_t column_count() {
     uint8_t column = console.output_redirected ? console.stream_column : screen_cursor_column();
     return static_cast<uint8_t>(column - 1);
 }
 
-// An item fits when it ends on or before column W. Reckoned in 32 bits, which
-// a 16-bit int would wrap, this is the whole rule: an item of 256 bytes or
-// more never fits a line of 40 or 80, and with N past W (only on the stream)
-// not even an empty item fits.
-void fit_item(uint16_t length) {
-    uint8_t used = column_count();
-    if (used != 0 && static_cast<uint32_t>(used) + length > console.line_width) end_line();
-}
-
-void print_item(StringValue text) {
-    fit_item(text.length);
-    write_bytes(text.bytes, text.length);
-}
-
-bool is_console(uint16_t information) {
-    return (information & platform::DEVICE_CHARACTER) != 0 &&
-           (information & (platform::DEVICE_CONSOLE_INPUT | platform::DEVICE_CONSOLE_OUTPUT)) != 0;
+// A handle is redirected unless it is a character device flagged as console
+// input or output.
+inline bool redirected(uint8_t handle) {
+    uint16_t information = platform::device_information(handle);
+    return (information & platform::DEVICE_CHARACTER) == 0 ||
+           (information & (platform::DEVICE_CONSOLE_INPUT | platform::DEVICE_CONSOLE_OUTPUT)) == 0;
 }
 
 }  // namespace
 
-void print_text(StringValue text) { print_item(text); }
+// The line ends first unless the item fits: unless it ends on or before
+// column W. With N past W (only on the stream) not even an empty item fits;
+// else the room left is at most 80, so an item of 256 bytes or more never
+// fits either.
+void print_text(StringValue text) {
+    uint8_t used = column_count();
+    uint8_t width = console.line_width;
+    if (used != 0 && (used > width || text.length > static_cast<uint8_t>(width - used))) end_line();
+    write_bytes(text.bytes, text.length);
+}
 
 void print_text_line(StringValue text) {
-    print_item(text);
+    print_text(text);
     end_line();
 }
 
 void print_integer(int16_t value) {
     // Sign position, at most five digits, the trailing blank; built from the end.
     uint8_t form[7];
-    uint8_t start = 6;
-    form[6] = ' ';
+    uint8_t* start = form + 6;
+    *start = ' ';
     uint16_t magnitude = value < 0 ? static_cast<uint16_t>(0 - static_cast<uint16_t>(value))
                                    : static_cast<uint16_t>(value);
     do {
-        form[--start] = static_cast<uint8_t>('0' + magnitude % 10);
+        *--start = static_cast<uint8_t>('0' + magnitude % 10);
         magnitude = static_cast<uint16_t>(magnitude / 10);
     } while (magnitude != 0);
-    form[--start] = value < 0 ? '-' : ' ';
-    print_item(string_value(form + start, static_cast<uint16_t>(7 - start)));
+    *--start = value < 0 ? '-' : ' ';
+    print_text(string_value(start, static_cast<uint16_t>(form + 7 - start)));
 }
 
 void end_line() {
@@ -112,8 +110,6 @@ StringValue repeat_char_string(int16_t count, int16_t code) {
 void console_start() {
     screen_start();
     console.stream_column = 1;
-    console.output_redirected = !is_console(platform::device_information(1));
-    console.input_redirected = !is_console(platform::device_information(0));
+    console.output_redirected = redirected(1);
+    console.input_redirected = redirected(0);
 }
-
-void console_end() { screen_end(); }

@@ -4,6 +4,7 @@
 
 #include "platform/compiler.h"
 
+#include "runtime/console/screen.h"
 #include "runtime/frame/string_area.h"
 
 struct ConsoleState {
@@ -26,4 +27,4 @@ StringValue char_string(int16_t code);
 StringValue repeat_char_string(int16_t count, int16_t code);
 
 void console_start();
-void console_end();
+inline void console_end() { screen_end(); }

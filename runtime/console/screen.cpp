@@ -27,16 +27,19 @@ const uint8_t COLOUR_PALETTE[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x
 const uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
                                             0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
 
-uint8_t width() { return console.line_width; }
-uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
+inline uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
 
 uint16_t cell_number() {
-    return static_cast<uint16_t>((screen.cursor_row - 1) * width() + screen.cursor_column - 1);
+    return static_cast<uint16_t>((screen.cursor_row - 1) * console.line_width + screen.cursor_column - 1);
 }
 
 // Moves rows 1 to R - 1 up by the count, or clears them for a count of 0.
 void scroll_text_window(uint8_t lines) {
-    platform::VideoWindow window = {0, 0, static_cast<uint8_t>(window_bottom() - 1), static_cast<uint8_t>(width() - 1)};
+    platform::VideoWindow window;
+    window.top = 0;
+    window.left = 0;
+    window.bottom = static_cast<uint8_t>(window_bottom() - 1);
+    window.right = static_cast<uint8_t>(console.line_width - 1);
     platform::scroll_window_up(lines, TEXT_ATTRIBUTE, window);
 }
 
@@ -65,37 +68,43 @@ void move_screen_cursor() {
                                   static_cast<uint8_t>(screen.cursor_column - 1));
 }
 
-void place_cursor() {
+inline void place_cursor() {
     use_screen();
     move_screen_cursor();
 }
 
-void line_end() {
+// The cursor to column 1 of the next row of the text window, or to that of
+// its bottom row from row R; true when it stands on the bottom row already,
+// from which a line end scrolls.
+bool next_row() {
     screen.cursor_column = 1;
     if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
-    if (screen.cursor_row == window_bottom()) {
-        use_screen();
-        scroll_text_window(1);
-    } else {
-        ++screen.cursor_row;
-    }
+    if (screen.cursor_row == window_bottom()) return true;
+    ++screen.cursor_row;
+    return false;
+}
+
+void line_end() {
+    if (!next_row()) return;
+    use_screen();
+    scroll_text_window(1);
 }
 
 // The wrap is deferred: a full row keeps the cursor after its last column
 // until a further character needs the next row.
 void show_character(uint8_t byte) {
-    if (screen.cursor_column > width()) line_end();
+    if (screen.cursor_column > console.line_width) line_end();
     use_screen();
     platform::write_video_cell(cell_number(), byte, TEXT_ATTRIBUTE);
     ++screen.cursor_column;
 }
 
 // The cursor's row is one of the text window with a row of it below, or above.
-bool window_row_below() { return screen.cursor_row < window_bottom(); }
-bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
+inline bool window_row_below() { return screen.cursor_row < window_bottom(); }
+inline bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
 
-void cursor_right() {
-    if (screen.cursor_column < width()) {
+inline void cursor_right() {
+    if (screen.cursor_column < console.line_width) {
         ++screen.cursor_column;
     } else if (window_row_below()) {
         ++screen.cursor_row;
@@ -103,34 +112,39 @@ void cursor_right() {
     }
 }
 
-void cursor_left() {
+inline void cursor_left() {
     if (screen.cursor_column > 1) {
         --screen.cursor_column;
     } else if (window_row_above()) {
         --screen.cursor_row;
-        screen.cursor_column = width();
+        screen.cursor_column = console.line_width;
     }
 }
 
-void cursor_up() {
+inline void cursor_up() {
     if (window_row_above()) --screen.cursor_row;
 }
 
-void cursor_down() {
+inline void cursor_down() {
     if (window_row_below()) ++screen.cursor_row;
-}
-
-bool accepted_rows(uint8_t rows, bool ega, bool vga) {
-    return rows == 25 || (rows == 43 && ega) || (rows == 50 && vga);
 }
 
 // The BIOS text mode with the given columns, keeping the display's colour
 // setting: modes 0 and 2 have the colour burst off.
-uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
+inline uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
     if (mode == MONOCHROME_MODE) return MONOCHROME_MODE;
-    bool colour_off = mode == 0 || mode == 2;
-    uint8_t without_colour = columns == 40 ? 0 : 2;
-    return colour_off ? without_colour : static_cast<uint8_t>(without_colour + 1);
+    uint8_t text_mode = columns == 40 ? 0 : 2;
+    if (mode != 0 && mode != 2) ++text_mode;
+    return text_mode;
+}
+
+// A text item that holds no control code and ends on the current row. The
+// cursor's column is at most W + 1, so the room is never negative.
+inline bool writes_as_block(const uint8_t* bytes, uint16_t count) {
+    if (count == 0 || count > static_cast<uint8_t>(console.line_width + 1 - screen.cursor_column)) return false;
+    for (const uint8_t* end = bytes + count; bytes != end; ++bytes)
+        if (*bytes < BLANK) return false;
+    return true;
 }
 
 }  // namespace
@@ -138,36 +152,39 @@ uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
 void screen_start() {
     platform::VideoMode found = platform::get_video_mode();
     bool ega = platform::get_ega_information();
-    bool vga = ega && platform::get_functionality_information();
     bool monochrome = found.mode == MONOCHROME_MODE;
-    bool colour_graphics = !ega && !monochrome;
-
     uint8_t columns = found.columns == 40 ? 40 : 80;
     console.line_width = columns;
-    uint8_t rows = 25;
-    if (ega) rows = platform::get_font_rows();
     clear_object(screen);
-    screen.screen_rows = accepted_rows(rows, ega, vga) ? rows : static_cast<uint8_t>(25);
+
+    // The rows that the BIOS gives, and of them 25, 43 on an EGA or a VGA and
+    // 50 on a VGA are accepted.
+    uint8_t found_rows = 25;
+    uint8_t rows = 25;
+    if (ega) {
+        screen.palette_needed = true;
+        bool vga = platform::get_functionality_information();
+        found_rows = platform::get_font_rows();
+        if (found_rows == 43 || (found_rows == 50 && vga)) rows = found_rows;
+    }
+    screen.screen_rows = rows;
     screen.text_mode = text_mode_for(found.mode, columns);
-    screen.palette_needed = ega;
-    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, colour_graphics);
+    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, !ega && !monochrome);
 
     platform::HerculesInformation hercules = platform::get_hercules_information();
     if (hercules.present && !(monochrome && hercules.dh != 0)) platform::write_hercules_configuration(1);
 
     platform::CursorInformation cursor = platform::get_cursor_position();
     screen.saved_cursor_shape = cursor.shape;
-    bool in_text_mode = found.mode == screen.text_mode && found.columns == columns &&
-                        found.page == 0 && rows == screen.screen_rows;
-    screen.mode_needed = !in_text_mode;
     screen.cursor_row = 1;
     screen.cursor_column = 1;
-    if (in_text_mode) {
-        screen.cursor_row = cursor.row < screen.screen_rows ? static_cast<uint8_t>(cursor.row + 1)
-                                                            : screen.screen_rows;
+    if (found.mode == screen.text_mode && found.columns == columns && found.page == 0 && found_rows == rows) {
+        screen.cursor_row = cursor.row < rows ? static_cast<uint8_t>(cursor.row + 1) : rows;
         screen.cursor_column = cursor.column < columns ? static_cast<uint8_t>(cursor.column + 1) : columns;
+    } else {
+        screen.mode_needed = true;
     }
-    if (screen.cursor_row == screen.screen_rows) {
+    if (screen.cursor_row == rows) {
         screen.cursor_row = window_bottom();
         screen.scroll_pending = true;
     }
@@ -222,10 +239,8 @@ void screen_write_byte(uint8_t byte) {
 }
 
 void screen_write_text(const uint8_t* bytes, uint16_t count) {
-    bool block = count != 0 && static_cast<uint32_t>(screen.cursor_column) + count <= width() + 1u;
-    for (uint16_t index = 0; block && index < count; ++index) block = bytes[index] >= BLANK;
-    if (!block) {
-        for (uint16_t index = 0; index < count; ++index) screen_write_byte(bytes[index]);
+    if (!writes_as_block(bytes, count)) {
+        for (const uint8_t* end = bytes + count; bytes != end; ++bytes) screen_write_byte(*bytes);
         return;
     }
     use_screen();
@@ -233,10 +248,4 @@ void screen_write_text(const uint8_t* bytes, uint16_t count) {
     screen.cursor_column = static_cast<uint8_t>(screen.cursor_column + count);
 }
 
-void screen_follow_line_end() {
-    screen.cursor_column = 1;
-    if (screen.cursor_row == screen.screen_rows) screen.cursor_row = window_bottom();
-    if (screen.cursor_row != window_bottom()) ++screen.cursor_row;
-}
-
-uint8_t screen_cursor_column() { return screen.cursor_column; }
+void screen_follow_line_end() { next_row(); }

@@ -33,4 +33,4 @@ void screen_write_text(const uint8_t* bytes, uint16_t count);
 // Keeps the tracked cursor in step after a line end written by the system.
 void screen_follow_line_end();
 // The column of the next cell, from 1 to W + 1.
-uint8_t screen_cursor_column();
+inline uint8_t screen_cursor_column() { return screen.cursor_column; }

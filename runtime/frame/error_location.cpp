@@ -14,12 +14,12 @@ struct Frame {
     void* return_point;
 };
 
-Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
+inline Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
 
 // The frame called directly by the current procedure, at or outside `frame`;
 // nullptr when the chain does not reach it. The stack grows down, so every
 // link lies above its frame.
-Frame* frame_called_by_procedure(Frame* frame) {
+inline Frame* frame_called_by_procedure(Frame* frame) {
     Frame* const NO_FRAME = nullptr;
     while (frame != nullptr && current_procedure_frame != nullptr) {
         if (frame->link == current_procedure_frame) return frame;
@@ -31,11 +31,13 @@ Frame* frame_called_by_procedure(Frame* frame) {
 
 }  // namespace
 
-ProcedureFrame::ProcedureFrame(void* frame) : previous_(current_procedure_frame) {
+void* enter_procedure(void* frame) {
+    void* caller = current_procedure_frame;
     current_procedure_frame = frame;
+    return caller;
 }
 
-ProcedureFrame::~ProcedureFrame() { current_procedure_frame = previous_; }
+void leave_procedure(void* caller) { current_procedure_frame = caller; }
 
 void clear_procedure_frames() { current_procedure_frame = nullptr; }
 

@@ -10,19 +10,13 @@ struct ErrorLocation {
     uint16_t offset;
 };
 
-// Registers the frame of a command-logic procedure for its lifetime:
-//   ProcedureFrame procedure(LAPDOZER_FRAME_ADDRESS());
-class ProcedureFrame {
-public:
-    explicit ProcedureFrame(void* frame);
-    ~ProcedureFrame();
-
-private:
-    ProcedureFrame(const ProcedureFrame&);
-    ProcedureFrame& operator=(const ProcedureFrame&);
-
-    void* previous_;
-};
+// The command logic's procedures register their frames. On entry
+//   void* caller = enter_procedure(LAPDOZER_FRAME_ADDRESS());
+// makes the procedure's frame the current one and gives the one before,
+// which leave_procedure(caller) puts back before the procedure returns. A
+// procedure that ends the program never returns, so it leaves nothing.
+void* enter_procedure(void* frame);
+void leave_procedure(void* caller);
 
 void clear_procedure_frames();
 

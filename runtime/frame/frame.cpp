@@ -35,8 +35,8 @@ const uint16_t PAUSE_ROUNDS = 200;
 const uint16_t PAUSE_ITERATIONS = 1000;
 
 void write_report_bytes(StringValue text) {
-    for (uint16_t index = 0; index < text.length; ++index)
-        platform::direct_console_output(text[index]);
+    for (const uint8_t* end = text.bytes + text.length; text.bytes != end; ++text.bytes)
+        platform::direct_console_output(*text.bytes);
 }
 
 void write_report_text(uint16_t identifier) {
@@ -50,14 +50,16 @@ void write_report_line_end() {
     screen_follow_line_end();
 }
 
+// Four digits, the most significant first.
 void write_hex_word(uint16_t value) {
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        uint8_t digit = static_cast<uint8_t>((value >> shift) & 0x0F);
+    for (uint8_t count = 4; count != 0; --count) {
+        uint8_t digit = static_cast<uint8_t>(value >> 12);
+        value = static_cast<uint16_t>(value << 4);
         platform::direct_console_output(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10));
     }
 }
 
-void store_tick_vector(platform::InterruptVector vector) {
+inline void store_tick_vector(platform::InterruptVector vector) {
     platform::write_low_memory_word(SAVED_TICK_VECTOR, vector.offset);
     platform::write_low_memory_word(SAVED_TICK_VECTOR + 2, vector.segment);
 }
@@ -82,7 +84,7 @@ void install_handlers() {
     platform::restore_interrupts(enabled);
 }
 
-void start_console() {
+inline void start_console() {
     console_start();
     frame_state.keyboard_copy = platform::get_interrupt_vector(KEYBOARD_COPY_VECTOR);
     frame_state.timer_copy = platform::get_interrupt_vector(TIMER_COPY_VECTOR);
@@ -91,7 +93,7 @@ void start_console() {
     store_tick_vector(platform::get_interrupt_vector(TIMER_TICK_VECTOR));
 }
 
-void restore_timer_and_keyboard() {
+inline void restore_timer_and_keyboard() {
     uint8_t mask = platform::read_port(platform::INTERRUPT_MASK_PORT);
     platform::write_port(platform::INTERRUPT_MASK_PORT, static_cast<uint8_t>(mask | TIMER_INTERRUPT));
     platform::disable_interrupts();
@@ -119,7 +121,7 @@ void pause() {
     }
 }
 
-void prompt_for_key() {
+inline void prompt_for_key() {
     if (console.input_redirected || console.output_redirected) return;
     write_report_line_end();
     write_report_text(MESSAGE_KEY_PROMPT);
@@ -128,7 +130,7 @@ void prompt_for_key() {
     write_report_line_end();
 }
 
-LAPDOZER_NO_RETURN void run_end_steps() {
+LAPDOZER_NO_RETURN inline void run_end_steps() {
     if (frame_state.current_error_code < ERROR_REQUIRES_DOS_2_10) {
         if (frame_state.current_error_code != 0) prompt_for_key();
         console_end();
@@ -141,7 +143,7 @@ LAPDOZER_NO_RETURN void run_end_steps() {
     platform::terminate_program(0);
 }
 
-LAPDOZER_NO_RETURN void report_error(ErrorLocation location) {
+LAPDOZER_NO_RETURN inline void report_error(ErrorLocation location) {
     ErrorCode code = frame_state.current_error_code;
     write_report_line_end();
     write_report_bytes(error_text(code));

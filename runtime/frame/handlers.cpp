@@ -32,10 +32,9 @@ bool in_disk_reset;
 
 ErrorCode critical_error_code(const platform::CriticalError& error) {
     bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
-    for (uint8_t index = 0; index < CRITICAL_ERROR_COUNT; ++index) {
-        const CriticalErrorMapping& mapping = CRITICAL_ERRORS[index];
-        if (mapping.error_code == error.error_code) return disk ? mapping.disk_error : mapping.device_error;
-    }
+    for (const CriticalErrorMapping* mapping = CRITICAL_ERRORS; mapping != CRITICAL_ERRORS + CRITICAL_ERROR_COUNT;
+         ++mapping)
+        if (mapping->error_code == error.error_code) return disk ? mapping->disk_error : mapping->device_error;
     return ERROR_DEVICE_IO;
 }
 

@@ -8,7 +8,7 @@ namespace {
 uint8_t area[STRING_AREA_SIZE];
 uint16_t used;
 
-uint8_t* top() { return area + used; }
+inline uint8_t* top() { return area + used; }
 
 // Reserves count more bytes at the top of the area.
 uint8_t* reserve(uint16_t count) {
@@ -19,13 +19,6 @@ uint8_t* reserve(uint16_t count) {
 }
 
 }  // namespace
-
-bool equal_strings(StringValue left, StringValue right) {
-    if (left.length != right.length) return false;
-    for (uint16_t index = 0; index < left.length; ++index)
-        if (left[index] != right[index]) return false;
-    return true;
-}
 
 void prepare_string_area() { used = 0; }
 

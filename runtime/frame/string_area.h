@@ -28,8 +28,6 @@ inline StringValue literal(const Text& text) {
     return string_value(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(sizeof text - 1));
 }
 
-bool equal_strings(StringValue left, StringValue right);
-
 // Empties the area; every string made in it before is gone.
 void prepare_string_area();
 

@@ -261,8 +261,9 @@ TEST(Frame, CriticalErrorsReachTheReport) {
 }
 
 void fault_in_command(platform::RunTimeHandler::Kind handler) {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+    void* caller = enter_procedure(__builtin_frame_address(0));
     platform_double::enter_handler(handler);
+    leave_procedure(caller);
 }
 
 [[gnu::noinline]] void service_that_traps() {
@@ -271,8 +272,9 @@ void fault_in_command(platform::RunTimeHandler::Kind handler) {
 }
 
 void trap_in_service() {
-    ProcedureFrame procedure{__builtin_frame_address(0)};
+    void* caller = enter_procedure(__builtin_frame_address(0));
     service_that_traps();
+    leave_procedure(caller);
 }
 
 TEST(Frame, ProcessorFaults) {
