@@ -17,6 +17,8 @@ constexpr uint64_t NO_PATH = UINT64_MAX / 4;
 // The parse weighs every length of a match up to this one, and of a longer
 // match only its whole length: past it, a shorter copy hardly ever pays.
 constexpr size_t WEIGHED_LENGTHS = 32;
+// The most matches weighed at a position.
+constexpr size_t MOST_CANDIDATES = 64;
 // Runs up to this length are weighed after every arrival kept before them,
 // longer ones only after the cheapest.
 constexpr size_t SHORT_RUNS = 32;
@@ -63,9 +65,10 @@ struct Candidate {
     size_t length = 0;
 };
 
-// At every position, the matches worth weighing, nearest first, each longer
-// than all the nearer ones: a shorter length at a nearer distance costs no
-// more bits.
+// At every position, the matches worth weighing, nearest first: each one
+// longer than all the nearer ones, since a shorter length at a nearer
+// distance costs no more bits, and a few as long as the longest nearer one,
+// whose distance may serve a repeat later.
 std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes, MatchLengths& lengths) {
     std::vector<std::vector<Candidate>> found(bytes.size());
     std::vector<size_t> newest(size_t{1} << 16, NO_POSITION);
@@ -76,7 +79,7 @@ std::vector<std::vector<Candidate>> candidates(std::span<const uint8_t> bytes, M
         size_t longest = 1;
         for (size_t from = newest[key]; from != NO_POSITION && at - from <= MOST_DISTANCE; from = older[from]) {
             size_t length = lengths.at(at, at - from);
-            if (length <= longest) continue;
+            if (length < longest || (length == longest && found[at].size() >= MOST_CANDIDATES)) continue;
             found[at].push_back({at - from, length});
             longest = length;
             if (length == most) break;
@@ -134,7 +137,7 @@ struct Arrival {
 // where a repeat follows.
 class Arrivals {
 public:
-    static constexpr size_t KEPT = 4;
+    static constexpr size_t KEPT = 16;
 
     void keep(const Arrival& arrival) {
         for (Arrival& kept : kept_) {
@@ -319,7 +322,8 @@ std::vector<uint8_t> pack(std::span<const uint8_t> image) {
         if (before_new != NO_PATH) {
             size_t shorter = 1;
             for (const Candidate& candidate : found[at]) {
-                weigh_lengths(shorter + 1, candidate.length, [&](size_t length) {
+                size_t shortest = candidate.length == shorter ? shorter : shorter + 1;
+                weigh_lengths(shortest, candidate.length, [&](size_t length) {
                     after_match[at + length].keep({before_new + new_match_bits(candidate.distance, length),
                                                    candidate.distance, at, new_from, new_from_literals, false});
                 });

@@ -10,7 +10,7 @@
 // After a match, and at the start, the next item is
 //   1 count bytes       a run of `count` literal bytes, or
 //   0 new match         a match at a new distance.
-// After a literal run (which a match always follows) it is
+// After a literal run, which no other run follows, it is
 //   0 count             `count` bytes from the distance of the last match, or
 //   1 new match         a match at a new distance.
 // A new match from d (1 to 65280) bytes back is the count (d - 1) / 256 + 1,
