@@ -46,8 +46,19 @@ extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord rig
 // Watcom cannot be asked; the host build checks the same source.
 #define LAPDOZER_CONSTINIT
 
-// The frame of the function that writes it: BP, which every function of the
-// DOS build sets up (-of+) as the link to its caller's frame, followed by
+// A function that sets up its own frame before anything else: BP pushed,
+// then set to SP. The DOS build gives the other functions one only where
+// their code needs it (-of). A run-time error walks these frames to the
+// command logic's call, so every run-time service that the command logic
+// calls carries this, unless no error can arise in it (it calls nothing and
+// holds no system call, division or 8087 instruction); and so does every
+// function that reads its own frame or its caller's. Written between the
+// return type and the name.
+#pragma aux lapdozer_framed frame
+#define LAPDOZER_FRAMED __pragma("lapdozer_framed")
+
+// The frame of the function that writes it, which must be LAPDOZER_FRAMED
+// or need a frame anyway: BP, the link to its caller's frame, followed by
 // its return point.
 extern "C" void* lapdozer_frame_address();
 #pragma aux lapdozer_frame_address = "mov ax,bp" value[ax] modify exact[ax] nomemory
@@ -120,6 +131,8 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
+// Every function of the host build keeps its frame (-fno-omit-frame-pointer).
+#define LAPDOZER_FRAMED
 #define LAPDOZER_CONSTINIT constinit
 #define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
 

@@ -16,15 +16,15 @@ struct ConsoleState {
 
 extern ConsoleState console;
 
-void print_text(StringValue text);
-void print_text_line(StringValue text);
-void print_integer(int16_t value);
+void LAPDOZER_FRAMED print_text(StringValue text);
+void LAPDOZER_FRAMED print_text_line(StringValue text);
+void LAPDOZER_FRAMED print_integer(int16_t value);
 void end_line();
 
 // Error 5 for a code outside 0 to 255.
-StringValue char_string(int16_t code);
+StringValue LAPDOZER_FRAMED char_string(int16_t code);
 // Error 5 for a negative count; each byte is the low 8 bits of the code.
-StringValue repeat_char_string(int16_t count, int16_t code);
+StringValue LAPDOZER_FRAMED repeat_char_string(int16_t count, int16_t code);
 
 void console_start();
 inline void console_end() { screen_end(); }

@@ -22,8 +22,8 @@ void clear_procedure_frames();
 
 // Walks the frame chain from the caller of this function outward to the
 // frame called by the current procedure; its return point is the location.
-LAPDOZER_NO_INLINE ErrorLocation error_location();
+LAPDOZER_NO_INLINE ErrorLocation LAPDOZER_FRAMED error_location();
 
 // True when a handler's entry interrupted a run-time service rather than
 // the command logic's own code.
-LAPDOZER_NO_INLINE bool service_in_progress();
+LAPDOZER_NO_INLINE bool LAPDOZER_FRAMED service_in_progress();

@@ -6,7 +6,7 @@
 #include "runtime/frame/run_time_error.h"
 
 LAPDOZER_NO_RETURN void divide_fault_handler();
-LAPDOZER_NO_RETURN void overflow_trap_handler();
+LAPDOZER_NO_RETURN void LAPDOZER_FRAMED overflow_trap_handler();
 
 // Never returns to the system, except while it runs its own disk reset.
 void critical_error_handler(const platform::CriticalError& error);

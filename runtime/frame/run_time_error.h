@@ -23,10 +23,10 @@ const ErrorCode ERROR_DISK_MEDIA = 72;
 const ErrorCode ERROR_REQUIRES_DOS_2_10 = 0x9800;
 
 // Prints the run-time error report and ends the program; never returns.
-LAPDOZER_NO_RETURN void raise_error(ErrorCode code);
+LAPDOZER_NO_RETURN void LAPDOZER_FRAMED raise_error(ErrorCode code);
 
 // The normal end of the program, exit status 0.
-LAPDOZER_NO_RETURN void end_program();
+LAPDOZER_NO_RETURN void LAPDOZER_FRAMED end_program();
 
 // The program's entry.
 LAPDOZER_NO_RETURN void start_program();

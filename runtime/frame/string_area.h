@@ -37,4 +37,4 @@ StringValue make_string(uint16_t count, uint8_t byte);
 
 // Appends one byte, in place when the string is the newest in the area, else
 // by moving it to the top first. Error 14 when the area is full.
-void append_byte(StringValue& string, uint8_t byte);
+void LAPDOZER_FRAMED append_byte(StringValue& string, uint8_t byte);

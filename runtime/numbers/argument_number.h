@@ -24,4 +24,4 @@ Double round_down(Double value);
 int16_t to_integer16(Double value);
 
 // to_integer16(round_down(scan_number(text))).
-int16_t argument_number(StringValue text);
+int16_t LAPDOZER_FRAMED argument_number(StringValue text);

@@ -52,9 +52,6 @@ segment _TEXT
 too_little:
         int     20h
 
-image_end:
-        incbin  "packed.lz", 0, 2
-
 moved:
         ; After a match, and at the start: a literal run or a new match.
 after_match:
@@ -141,3 +138,7 @@ decoder_end:
 segment STREAM
         incbin  "packed.lz", 2
 moved_end:
+; The word where the image ends lies with the data: everything in the code
+; segment is taken for instructions by the disassembly that checks it.
+image_end:
+        incbin  "packed.lz", 0, 2
