@@ -1,6 +1,6 @@
 // LAPDOZER.COM with standard output on a failing device: FAILDEV makes every
 // write to handle 1 call the critical-error handler the way the system does
-// (see failing_device_hook.S), and the run ends with the report of the
+// (see failing_device.asm), and the run ends with the report of the
 // error and with the machine's state given back.
 #include <gtest/gtest.h>
 
