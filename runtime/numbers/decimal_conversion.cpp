@@ -66,13 +66,21 @@ Extended multiply_extended(Extended left, Extended right) {
     return result;
 }
 
-Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    // Normalized one bit at a time: the padded digits lack at most 7.
-    Extended value = {digits, static_cast<uint16_t>(EXTENDED_BIAS + 63)};
+// One bit at a time: the padded digits lack at most 7, and the few other
+// integers are not worth a faster loop.
+Extended normalized(uint64_t integer) {
+    Extended value;
+    value.significand = integer;
+    value.sign_exponent = EXTENDED_BIAS + 63;
     while ((value.significand & TOP_BIT) == 0) {
         value.significand <<= 1;
         --value.sign_exponent;
     }
+    return value;
+}
+
+Extended scale_decimal(uint64_t digits, int16_t exponent) {
+    Extended value = normalized(digits);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     uint8_t count = decimal_factors(exponent, factors);
     for (uint8_t index = 0; index < count; ++index) value = multiply_extended(value, *factors[index]);

@@ -16,6 +16,9 @@ struct SubnormalResults {
     enum Kind { rounded, truncated };
 };
 
+// A nonzero integer as the extended value it is exactly.
+Extended normalized(uint64_t integer);
+
 // The product, rounded to a 64-bit significand, to nearest, ties to even.
 Extended multiply_extended(Extended left, Extended right);
 

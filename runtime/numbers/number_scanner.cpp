@@ -119,7 +119,9 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         bool negative_exponent = take_sign(at);
         for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
             int16_t digit = static_cast<int16_t>(at.peek() - '0');
-            written_exponent = written_exponent > (EXPONENT_CAP - digit) / 10
+            // Tested on the tens and the units of the cap: no division here.
+            written_exponent = written_exponent > EXPONENT_CAP / 10 ||
+                                       (written_exponent == EXPONENT_CAP / 10 && digit > EXPONENT_CAP % 10)
                                    ? EXPONENT_CAP
                                    : static_cast<int16_t>(written_exponent * 10 + digit);
             at.advance();
@@ -188,8 +190,7 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
 
 }  // namespace
 
-ScannedNumber scan_text(StringValue text) {
-    ScannedNumber number;
+void scan_text(StringValue text, ScannedNumber& number) {
     clear_object(number);
     Cursor at(text);
     at.skip_leading_blanks();
@@ -207,7 +208,11 @@ ScannedNumber scan_text(StringValue text) {
         at.start_scan();
         scan_decimal(at, number);
     }
-    return number;
+}
+
+bool integer_within(const ScannedNumber& number, uint32_t most) {
+    if (number.integer_negative) ++most;
+    return number.integer_form && number.integer_magnitude <= most;
 }
 
 void check_type_mark(const ScannedNumber& number) {
@@ -218,6 +223,5 @@ void check_type_mark(const ScannedNumber& number) {
         most = 0x7FFFFFFF;
     else
         return;
-    if (number.integer_negative) ++most;
-    if (!number.integer_form || number.integer_magnitude > most) raise_error(ERROR_TYPE_MISMATCH);
+    if (!integer_within(number, most)) raise_error(ERROR_TYPE_MISMATCH);
 }

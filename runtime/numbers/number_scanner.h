@@ -41,7 +41,13 @@ struct ScannedNumber {
     uint32_t integer_magnitude;
 };
 
-ScannedNumber scan_text(StringValue text);
+// Fills number from the text; a reference, not a result, because Open
+// Watcom copies a returned structure once more.
+void scan_text(StringValue text, ScannedNumber& number);
+
+// Whether the type-mark test takes the number for an integer from
+// -(most + 1) to most.
+bool integer_within(const ScannedNumber& number, uint32_t most);
 
 // Error 13 when the number ends at a "%" or "&" that its value does not fit.
 void check_type_mark(const ScannedNumber& number);

@@ -154,7 +154,8 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         StringValue text = string_value(written);
         Scanned coprocessor = scan_in(ArithmeticMode::coprocessor, text);
         Scanned software = scan_in(ArithmeticMode::software, text);
-        ScannedNumber number = scan_text(text);
+        ScannedNumber number;
+        scan_text(text, number);
         if (coprocessor.ended || software.ended) {
             bool expected = number.digits != 0 &&
                             reaches_overflow_threshold(scale_decimal(number.digits, number.exponent));
