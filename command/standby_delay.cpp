@@ -33,10 +33,14 @@ const char* const HELP_LINES[HELP_LINE_COUNT] = {
     "       LAPDOZER h             ... this help screen.                 ",
 };
 
-StringValue arguments[MAX_ARGUMENTS];
-int16_t argument_count;
-int16_t hours;
-int16_t minutes;
+// The command logic's variables.
+struct CommandState {
+    StringValue arguments[MAX_ARGUMENTS];
+    int16_t argument_count;
+    int16_t hours;
+    int16_t minutes;
+};
+CommandState command;
 
 inline uint8_t upper_case(uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
@@ -77,10 +81,8 @@ LAPDOZER_NO_RETURN inline void print_delay(StringValue opening) {
 }  // namespace
 
 void clear_command_state() {
-    for (int16_t index = 0; index < MAX_ARGUMENTS; ++index) arguments[index] = empty_string();
-    argument_count = 0;
-    hours = 0;
-    minutes = 0;
+    // All bytes 0: every count 0 and every argument the empty string.
+    clear_object(command);
 }
 
 void split_arguments(int16_t& count, StringValue* list, int16_t most) {
@@ -106,24 +108,24 @@ void split_arguments(int16_t& count, StringValue* list, int16_t most) {
 
 void run_command() {
     enter_procedure(LAPDOZER_FRAME_ADDRESS());
-    split_arguments(argument_count, arguments, MAX_ARGUMENTS);
+    split_arguments(command.argument_count, command.arguments, MAX_ARGUMENTS);
     // split_arguments has turned a to z into A to Z.
-    StringValue first = arguments[0];
+    StringValue first = command.arguments[0];
     if (first.length == 1 && first[0] == 'H') print_help_screen();
 
-    hours = argument_number(arguments[0]);
-    minutes = argument_number(arguments[1]);
-    if (hours > 24) {
+    command.hours = argument_number(command.arguments[0]);
+    command.minutes = argument_number(command.arguments[1]);
+    if (command.hours > 24) {
         print_text_line(literal("Hours must be 24 or less!"));
         end_program();
     }
-    if (minutes > 59) {
+    if (command.minutes > 59) {
         print_text_line(literal("Minutes must be 59 or less!"));
         end_program();
     }
-    if (hours == 0 && minutes == 0) print_delay(literal("Delay time until standby, set at"));
+    if (command.hours == 0 && command.minutes == 0) print_delay(literal("Delay time until standby, set at"));
 
-    platform::write_bios_data_byte(STANDBY_HOURS_OFFSET, static_cast<uint8_t>(hours & 0xFF));
-    platform::write_bios_data_byte(STANDBY_MINUTES_OFFSET, static_cast<uint8_t>(minutes & 0xFF));
+    platform::write_bios_data_byte(STANDBY_HOURS_OFFSET, static_cast<uint8_t>(command.hours & 0xFF));
+    platform::write_bios_data_byte(STANDBY_MINUTES_OFFSET, static_cast<uint8_t>(command.minutes & 0xFF));
     print_delay(literal("Delay time until standby, reset to"));
 }

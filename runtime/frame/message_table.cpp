@@ -48,10 +48,6 @@ StringValue message_text(uint16_t identifier, bool& found) {
     return empty_string();
 }
 
-uint16_t message_identifier(ErrorCode code) {
-    return (code >> 8) == 0 ? static_cast<uint16_t>(0x1000 + code) : code;
-}
-
 StringValue error_text(ErrorCode code) {
     bool found = false;
     StringValue text = message_text(message_identifier(code), found);

@@ -23,7 +23,9 @@ StringValue message_text(uint16_t identifier, bool& found);
 
 // The identifier of an error's text: 0x1000 plus the number for class 0x00,
 // the code itself for any other class.
-uint16_t message_identifier(ErrorCode code);
+inline uint16_t message_identifier(ErrorCode code) {
+    return (code >> 8) == 0 ? static_cast<uint16_t>(0x1000 + code) : code;
+}
 
 // The text reported for an error: its own, else "Unprintable error".
 StringValue error_text(ErrorCode code);

@@ -24,7 +24,7 @@ void prepare_string_area() { used = 0; }
 
 StringValue make_string(uint16_t count, uint8_t byte) {
     uint8_t* bytes = reserve(count);
-    for (uint16_t index = 0; index < count; ++index) bytes[index] = byte;
+    for (uint8_t* to = bytes; to != bytes + count; ++to) *to = byte;
     return string_value(bytes, count);
 }
 
@@ -32,7 +32,8 @@ void append_byte(StringValue& string, uint8_t byte) {
     if (string.length == 0xFFFF) raise_error(ERROR_OUT_OF_STRING_SPACE);
     if (string.length == 0 || string.bytes + string.length != top()) {
         uint8_t* moved = reserve(string.length);
-        for (uint16_t index = 0; index < string.length; ++index) moved[index] = string[index];
+        const uint8_t* from = string.bytes;
+        for (uint8_t* to = moved; to != moved + string.length; ++to) *to = *from++;
         string.bytes = moved;
     }
     *reserve(1) = byte;
