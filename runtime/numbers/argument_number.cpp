@@ -32,8 +32,8 @@ uint64_t fraction_mask(uint64_t bits) {
 
 // A whole number from -32768 to 32767 as the integer it is. Such a number
 // has its lowest 32 bits clear, so the top half of the double tells all:
-// the significand's top 21 bits, shifted down to the units place, one bit
-// at a time, none of them set.
+// the significand's top 21 bits, shifted down to the units place with no
+// bit lost.
 bool whole_integer16(uint64_t bits, int16_t& value) {
     if (static_cast<uint32_t>(bits) != 0) return false;
     uint32_t top = static_cast<uint32_t>(bits >> 32);
@@ -41,11 +41,10 @@ bool whole_integer16(uint64_t bits, int16_t& value) {
     uint32_t magnitude = 0;
     if (exponent >= ONE_EXPONENT) {
         if (exponent > ONE_EXPONENT + 15) return false;
-        magnitude = (top & 0xFFFFF) | 0x100000;
-        for (uint16_t shift = static_cast<uint16_t>(ONE_EXPONENT + 20 - exponent); shift != 0; --shift) {
-            if ((magnitude & 1) != 0) return false;
-            magnitude >>= 1;
-        }
+        uint32_t significand = (top & 0xFFFFF) | 0x100000;
+        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 20 - exponent);
+        magnitude = significand >> shift;
+        if (magnitude << shift != significand) return false;
     } else if ((top & 0x7FFFFFFF) != 0) {
         return false;
     }
@@ -134,7 +133,7 @@ int16_t to_integer16_with(const ArithmeticEngine& engine, uint64_t bits) {
 
 // The double of a scanned number whose type mark has passed its test. A
 // radix number's 32 bits fit a double exactly.
-Double value_with(const ArithmeticEngine& engine, const ScannedNumber& number) {
+uint64_t value_with(const ArithmeticEngine& engine, const ScannedNumber& number) {
     bool negative = number.negative;
     uint64_t magnitude = 0;
     if (number.radix) {
@@ -148,7 +147,7 @@ Double value_with(const ArithmeticEngine& engine, const ScannedNumber& number) {
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }
-    return double_from_bits(magnitude | (negative ? SIGN_BIT : 0));
+    return magnitude | (negative ? SIGN_BIT : 0);
 }
 
 // Most arguments are short whole numbers: "1", "30", "&H18". Such a text
@@ -169,7 +168,7 @@ Double scan_number(StringValue text) {
     ScannedNumber number;
     scan_text(text, number);
     check_type_mark(number);
-    return value_with(chosen_engine(), number);
+    return double_from_bits(value_with(chosen_engine(), number));
 }
 
 Double round_down(Double value) { return double_from_bits(round_down_with(chosen_engine(), value.bits)); }
@@ -183,5 +182,5 @@ int16_t argument_number(StringValue text) {
     int16_t value;
     if (read_off_scan(number, value)) return value;
     const ArithmeticEngine& engine = chosen_engine();
-    return to_integer16_with(engine, round_down_with(engine, value_with(engine, number).bits));
+    return to_integer16_with(engine, round_down_with(engine, value_with(engine, number)));
 }

@@ -22,7 +22,7 @@ void split_words(uint64_t value, ProcessorWord words[WORDS]) {
 
 }  // namespace
 
-Extended multiply_extended(Extended left, Extended right) {
+Extended multiply_extended(const Extended& left, const Extended& right) {
     // The 128-bit product, word by word as on paper, least significant word
     // first, in the processor's own words: each partial product is one
     // multiplication instruction on every target.
@@ -42,8 +42,10 @@ Extended multiply_extended(Extended left, Extended right) {
         product[i + WORDS] = static_cast<ProcessorWord>(carry);
     }
     // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
-    // In 32 bits: where int has 16, the exponents would be summed unsigned.
-    int32_t exponent = static_cast<int32_t>(left.sign_exponent) + right.sign_exponent - EXTENDED_BIAS + 1;
+    // Summed in 16 bits, which may wrap on the way where int has 16: the
+    // products of the conversion stay far inside the format, so the result
+    // is exact.
+    uint16_t exponent = static_cast<uint16_t>(left.sign_exponent + right.sign_exponent - (EXTENDED_BIAS - 1));
     if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
         for (uint16_t index = 2 * WORDS - 1; index > 0; --index)
             product[index] = static_cast<ProcessorWord>(product[index] << 1 | product[index - 1] >> (WORD_BITS - 1));
@@ -62,7 +64,9 @@ Extended multiply_extended(Extended left, Extended right) {
         kept = TOP_BIT;
         ++exponent;
     }
-    Extended result = {kept, static_cast<uint16_t>(exponent)};
+    Extended result;
+    result.significand = kept;
+    result.sign_exponent = exponent;
     return result;
 }
 
@@ -87,19 +91,20 @@ Extended scale_decimal(uint64_t digits, int16_t exponent) {
     return value;
 }
 
-bool reaches_overflow_threshold(Extended value) {
+bool reaches_overflow_threshold(const Extended& value) {
     return value.sign_exponent > OVERFLOW_THRESHOLD.sign_exponent ||
            (value.sign_exponent == OVERFLOW_THRESHOLD.sign_exponent &&
             value.significand >= OVERFLOW_THRESHOLD.significand);
 }
 
-uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
-    // The double's biased exponent for the value's top bit.
-    int32_t biased = static_cast<int32_t>(value.sign_exponent) - (EXTENDED_BIAS - 1023);
+uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) {
+    // The double's biased exponent for the value's top bit, which 16 bits
+    // hold for every extended value.
+    int16_t biased = static_cast<int16_t>(value.sign_exponent - (EXTENDED_BIAS - 1023));
     // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
     // 2^-1074 keeps fewer.
     bool normal = biased >= 1;
-    int32_t shift = normal ? 11 : 12 - biased;
+    int16_t shift = static_cast<int16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
     uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
     uint64_t remainder = value.significand << (64 - shift);

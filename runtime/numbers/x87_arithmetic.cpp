@@ -83,7 +83,7 @@ uint64_t scale_to_double(uint64_t digits, int16_t exponent) {
     return result;
 }
 
-uint64_t extended_to_double(Extended value, uint16_t rounding) {
+uint64_t extended_to_double(const Extended& value, uint16_t rounding) {
     uint16_t previous = begin_step(rounding);
     uint64_t result;
     x87_extended_to_double(&value, &result);
