@@ -82,8 +82,8 @@ void print_integer(int16_t value) {
     uint8_t form[7];
     uint8_t* start = form + 6;
     *start = ' ';
-    uint16_t magnitude = value < 0 ? static_cast<uint16_t>(0 - static_cast<uint16_t>(value))
-                                   : static_cast<uint16_t>(value);
+    uint16_t magnitude = static_cast<uint16_t>(value);
+    if (value < 0) magnitude = static_cast<uint16_t>(0 - magnitude);
     do {
         *--start = static_cast<uint8_t>('0' + magnitude % 10);
         magnitude = static_cast<uint16_t>(magnitude / 10);

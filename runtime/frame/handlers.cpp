@@ -31,11 +31,11 @@ bool in_disk_reset;
 }  // namespace
 
 ErrorCode critical_error_code(const platform::CriticalError& error) {
+    const CriticalErrorMapping* mapping = CRITICAL_ERRORS;
+    while (mapping->error_code != error.error_code)
+        if (++mapping == CRITICAL_ERRORS + CRITICAL_ERROR_COUNT) return ERROR_DEVICE_IO;
     bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
-    for (const CriticalErrorMapping* mapping = CRITICAL_ERRORS; mapping != CRITICAL_ERRORS + CRITICAL_ERROR_COUNT;
-         ++mapping)
-        if (mapping->error_code == error.error_code) return disk ? mapping->disk_error : mapping->device_error;
-    return ERROR_DEVICE_IO;
+    return disk ? mapping->disk_error : mapping->device_error;
 }
 
 void divide_fault_handler() { raise_error(ERROR_DIVISION_BY_ZERO); }
