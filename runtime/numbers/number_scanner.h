@@ -35,7 +35,8 @@ struct ScannedNumber {
 
     // What the type-mark test takes the number for: whether it is written
     // as an integer, and its value as sign and magnitude (the magnitude of
-    // a decimal number stops growing just above 2^31).
+    // a decimal number stops growing just above 2^31, and is kept only for
+    // one written as an integer).
     bool integer_form;
     bool integer_negative;
     uint32_t integer_magnitude;
