@@ -9,12 +9,6 @@ const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
 const uint8_t WORDS = 64 / WORD_BITS;  // words of a significand
 const ProcessorWord WORD_TOP = static_cast<ProcessorWord>(1) << (WORD_BITS - 1);
 
-// Round to nearest, ties to even, on the bits below `kept`, given as the
-// remainder aligned to the top of a 64-bit word.
-bool rounds_up(uint64_t kept, uint64_t remainder) {
-    return remainder > TOP_BIT || (remainder == TOP_BIT && (kept & 1) != 0);
-}
-
 void split_words(uint64_t value, ProcessorWord words[WORDS]) {
     for (uint16_t index = 0; index < WORDS; ++index, value >>= WORD_BITS)
         words[index] = static_cast<ProcessorWord>(value);
@@ -102,13 +96,21 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     // hold for every extended value.
     int16_t biased = static_cast<int16_t>(value.sign_exponent - (EXTENDED_BIAS - 1023));
     // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
-    // 2^-1074 keeps fewer.
+    // 2^-1074 keeps fewer; below half its step nothing stays.
     bool normal = biased >= 1;
     int16_t shift = static_cast<int16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
-    uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
-    uint64_t remainder = value.significand << (64 - shift);
-    bool up = (normal || rule == SubnormalResults::rounded) && rounds_up(kept, remainder);
+    // Shifted out a bit at a time: the last bit out is the half, any before
+    // it is sticky. To nearest, ties to even.
+    uint64_t kept = value.significand;
+    bool half = false;
+    bool sticky = false;
+    for (; shift > 0; --shift) {
+        sticky = sticky || half;
+        half = (kept & 1) != 0;
+        kept >>= 1;
+    }
+    bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (kept & 1) != 0);
     // Adding the bits to the exponent field one below lets a rounding carry
     // into 2^53 step the exponent up by itself; a subnormal that rounds up
     // to 2^52 units is 2^-1022, which is the same bit pattern.
