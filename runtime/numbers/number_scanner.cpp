@@ -220,20 +220,21 @@ void scan_text(StringValue text, ScannedNumber& number) {
     clear_object(number);
     Cursor at(text);
     at.skip_leading_blanks();
+    uint8_t radix_bits = 0;  // a decimal number
     if (at.peek() == '&') {
         at.advance();
-        uint8_t radix_bits = 3;
+        radix_bits = 3;
         uint8_t letter = upper_case(at.peek());
         if (letter == 'H' || letter == 'O') {
             at.advance();
             if (letter == 'H') radix_bits = 4;
         }
-        at.start_scan();
-        scan_radix(at, number, radix_bits);
-    } else {
-        at.start_scan();
-        scan_decimal(at, number);
     }
+    at.start_scan();
+    if (radix_bits != 0)
+        scan_radix(at, number, radix_bits);
+    else
+        scan_decimal(at, number);
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {
