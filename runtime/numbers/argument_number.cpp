@@ -142,8 +142,8 @@ uint64_t value_with(const ArithmeticEngine& engine, const ScannedNumber& number)
         uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
         if (radix_magnitude != 0)
             magnitude = extended_to_double(normalized(radix_magnitude), SubnormalResults::rounded);
-    } else if (number.digits != 0) {
-        magnitude = engine.decimal_magnitude(number.digits, number.exponent);
+    } else if (number.taken != 0) {
+        magnitude = engine.decimal_magnitude(padded_digits(number), number.exponent);
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }

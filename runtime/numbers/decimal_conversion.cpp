@@ -100,12 +100,19 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     bool normal = biased >= 1;
     int16_t shift = static_cast<int16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
-    // Shifted out a bit at a time: the last bit out is the half, any before
-    // it is sticky. To nearest, ties to even.
+    // The last bit shifted out is the half, any before it is sticky. A
+    // normal result loses its 11 bits at once; a subnormal one, rare, a bit
+    // at a time, which Open Watcom does without a shift by a variable count.
+    // To nearest, ties to even.
     uint64_t kept = value.significand;
     bool half = false;
     bool sticky = false;
-    for (; shift > 0; --shift) {
+    if (normal) {
+        sticky = (kept & 0x3FF) != 0;
+        half = (kept & 0x400) != 0;
+        kept >>= 11;
+    }
+    for (; !normal && shift > 0; --shift) {
         sticky = sticky || half;
         half = (kept & 1) != 0;
         kept >>= 1;

@@ -13,10 +13,9 @@ const uint32_t MAGNITUDE_CAP = 0x80000001;
 // significant first, each step one multiplication a word: the 64-bit
 // arithmetic of the 16-bit build would call a library routine for each.
 const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
-const uint8_t DIGIT_WORDS = 64 / WORD_BITS;
 
-// words × factor + addend; the factor and the addend fit in 16 bits.
-void multiply_add(ProcessorWord words[DIGIT_WORDS], uint16_t factor, uint16_t addend) {
+// words × factor + addend, the addend below 10.
+void multiply_add(ProcessorWord words[DIGIT_WORDS], ProcessorWord factor, uint8_t addend) {
     ProcessorProduct carry = addend;
     for (uint8_t index = 0; index < DIGIT_WORDS; ++index) {
         carry += multiply_words(words[index], factor);
@@ -25,10 +24,9 @@ void multiply_add(ProcessorWord words[DIGIT_WORDS], uint16_t factor, uint16_t ad
     }
 }
 
-// 10^count for count from 0 to 4: the zeros that pad the digits to
-// SIGNIFICANT_DIGITS go on four at a time, the rest in one more step.
-const uint8_t MOST_PADDING_STEP = 4;
-const uint16_t PADDING_STEPS[MOST_PADDING_STEP + 1] = {1, 10, 100, 1000, 10000};
+// The zeros that pad the digits to SIGNIFICANT_DIGITS go on as many at a
+// time as a power of ten in one word takes: 4 in 16 bits, 9 in 32.
+const uint8_t MOST_PADDING_STEP = WORD_BITS >= 32 ? 9 : 4;
 
 class Cursor {
 public:
@@ -96,8 +94,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // The digits before the point less the zeros before the first nonzero
     // digit, on either side of the point: the scale of the digits taken.
     int16_t places = 0;
-    ProcessorWord words[DIGIT_WORDS];
-    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) words[index] = 0;
+    ProcessorWord* words = number.digit_words;  // cleared with the number
     for (;; at.advance()) {
         uint8_t byte = at.peek();
         if (!is_digit(byte)) {
@@ -155,15 +152,8 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     }
     number.integer_magnitude = high_clear && low <= MAGNITUDE_CAP ? low : MAGNITUDE_CAP;
 
+    number.taken = taken;
     if (taken == 0) return;
-    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - taken); missing != 0;) {
-        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
-        multiply_add(words, PADDING_STEPS[step], 0);
-        missing = static_cast<uint8_t>(missing - step);
-    }
-    uint64_t digits = 0;
-    for (uint8_t index = DIGIT_WORDS; index > 0; --index) digits = digits << WORD_BITS | words[index - 1];
-    number.digits = digits;
     int32_t exponent = static_cast<int32_t>(written_exponent) - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
@@ -235,6 +225,21 @@ void scan_text(StringValue text, ScannedNumber& number) {
         scan_radix(at, number, radix_bits);
     else
         scan_decimal(at, number);
+}
+
+uint64_t padded_digits(const ScannedNumber& number) {
+    ProcessorWord words[DIGIT_WORDS];
+    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) words[index] = number.digit_words[index];
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
+        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
+        ProcessorWord factor = 1;
+        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<ProcessorWord>(factor * 10);
+        multiply_add(words, factor, 0);
+        missing = static_cast<uint8_t>(missing - step);
+    }
+    uint64_t digits = 0;
+    for (uint8_t index = DIGIT_WORDS; index > 0; --index) digits = digits << WORD_BITS | words[index - 1];
+    return digits;
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {
