@@ -25,9 +25,6 @@ inline void clear_object(Object& object) {
 // instruction, ProcessorProduct the type of its full product: the word of
 // multi-word arithmetic. multiply_words gives that product.
 
-// leading_zeros32 counts the zero bits above the top set bit of a value
-// other than 0.
-
 #if defined(__WATCOMC__)
 
 typedef uint16_t ProcessorWord;
@@ -64,25 +61,6 @@ extern "C" void* lapdozer_frame_address();
 #pragma aux lapdozer_frame_address = "mov ax,bp" value[ax] modify exact[ax] nomemory
 #define LAPDOZER_FRAME_ADDRESS() lapdozer_frame_address()
 
-// The 8086 has no instruction that counts leading zeros; the value is
-// shifted until its top bit is set, a byte at a time first.
-inline uint8_t leading_zeros32(uint32_t value) {
-    uint8_t count = 0;
-    if ((value >> 16) == 0) {
-        count = 16;
-        value <<= 16;
-    }
-    if ((value >> 24) == 0) {
-        count = static_cast<uint8_t>(count + 8);
-        value <<= 8;
-    }
-    while ((value & 0x80000000) == 0) {
-        ++count;
-        value <<= 1;
-    }
-    return count;
-}
-
 // The x87 steps, each one instruction sequence with its memory operands
 // given by address (Extended values as their 80-bit layout). With -fpi87
 // the compiler puts an FWAIT before every waiting coprocessor instruction,
@@ -104,6 +82,16 @@ extern "C" void x87_scale(const int64_t* integer, const void* first, const void*
     "mov si,dx" "fld tbyte ptr [si]" "fmulp st(1),st" \
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
+    parm[si][ax][dx][bx][di] modify exact[si]
+// integer × first × second × third, stored as a double.
+extern "C" void x87_scale_to_double(const int64_t* integer, const void* first, const void* second,
+                                    const void* third, uint64_t* result);
+#pragma aux x87_scale_to_double = \
+    "fild qword ptr [si]" \
+    "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
+    "mov si,dx" "fld tbyte ptr [si]" "fmulp st(1),st" \
+    "fld tbyte ptr [bx]" "fmulp st(1),st" \
+    "fstp qword ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
 extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
@@ -136,8 +124,6 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
 #define LAPDOZER_CONSTINIT constinit
 #define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
 
-inline uint8_t leading_zeros32(uint32_t value) { return static_cast<uint8_t>(__builtin_clz(value)); }
-
 #if defined(__i386__) || defined(__x86_64__)
 // The x87 steps, each one assembly statement that leaves the register stack
 // as it found it, with its memory operands given by address (Extended
@@ -159,6 +145,21 @@ inline void x87_scale(const int64_t* integer, const void* first, const void* sec
                  "fldt %[third]\n\tfmulp\n\t"
                  "fstpt %[product]"
                  : [product] "=m"(*static_cast<X87Extended*>(product))
+                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
+                   [second] "m"(*static_cast<const X87Extended*>(second)),
+                   [third] "m"(*static_cast<const X87Extended*>(third))
+                 : "st", "st(1)");
+}
+
+// integer × first × second × third, stored as a double.
+inline void x87_scale_to_double(const int64_t* integer, const void* first, const void* second, const void* third,
+                                uint64_t* result) {
+    asm volatile("fildll %[integer]\n\t"
+                 "fldt %[first]\n\tfmulp\n\t"
+                 "fldt %[second]\n\tfmulp\n\t"
+                 "fldt %[third]\n\tfmulp\n\t"
+                 "fstpl %[result]"
+                 : [result] "=m"(*result)
                  : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
                    [second] "m"(*static_cast<const X87Extended*>(second)),
                    [third] "m"(*static_cast<const X87Extended*>(third))

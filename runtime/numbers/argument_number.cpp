@@ -14,82 +14,91 @@ const uint64_t FRACTION_BITS = 0x000FFFFFFFFFFFFFull;
 const uint32_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
 
 Double double_from_bits(uint64_t bits) {
-    Double value = {bits};
+    Double value;
+    value.bits = bits;
     return value;
 }
 
 uint32_t biased_exponent(uint64_t bits) { return static_cast<uint32_t>(bits >> 52) & 0x7FF; }
 
-// Every 32-bit integer is a double exactly, made here in 32-bit halves.
-uint64_t integer_to_double(int32_t integer) {
-    if (integer == 0) return 0;
-    uint32_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
-    uint8_t lacking = leading_zeros32(magnitude);
-    // The top bit is the implicit one; the 31 below it lead the fraction.
-    magnitude <<= lacking;
-    uint32_t top = (integer < 0 ? 0x80000000u : 0u) | (ONE_EXPONENT + 31 - lacking) << 20 |
-                   (magnitude & 0x7FFFFFFF) >> 11;
-    return static_cast<uint64_t>(top) << 32 | magnitude << 21;
+// The bits of a double's pattern that lie below its units place: none for
+// a whole number or no number at all, the whole magnitude below 1.
+uint64_t fraction_mask(uint64_t bits) {
+    uint32_t exponent = biased_exponent(bits);
+    if (exponent >= ONE_EXPONENT + 52) return 0;
+    if (exponent < ONE_EXPONENT) return ~SIGN_BIT;
+    return FRACTION_BITS >> (exponent - ONE_EXPONENT);
+}
+
+// A whole number from -32768 to 32767 as the integer it is. Such a number
+// has its lowest 32 bits clear, so the top half of the double tells all:
+// the significand's top 21 bits, shifted down to the units place with no
+// bit lost.
+bool whole_integer16(uint64_t bits, int16_t& value) {
+    if (static_cast<uint32_t>(bits) != 0) return false;
+    uint32_t top = static_cast<uint32_t>(bits >> 32);
+    uint16_t exponent = static_cast<uint16_t>(top >> 20 & 0x7FF);
+    uint32_t magnitude = 0;
+    if (exponent >= ONE_EXPONENT) {
+        if (exponent > ONE_EXPONENT + 15) return false;
+        uint32_t significand = (top & 0xFFFFF) | 0x100000;
+        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 20 - exponent);
+        magnitude = significand >> shift;
+        if (magnitude << shift != significand) return false;
+    } else if ((top & 0x7FFFFFFF) != 0) {
+        return false;
+    }
+    bool negative = (top & 0x80000000) != 0;
+    if (magnitude > (negative ? 0x8000u : 0x7FFFu)) return false;
+    uint16_t low = static_cast<uint16_t>(magnitude);
+    value = static_cast<int16_t>(negative ? 0u - low : low);
+    return true;
 }
 
 // The steps of one arithmetic, taken through this table so that a
-// conversion asks for the mode once and then goes one way.
+// conversion asks for the mode once and then goes one way. A step that
+// cannot change its value is not taken in either: rounding down a whole
+// number, or storing a whole number in range as an integer.
 struct ArithmeticEngine {
     // The magnitude of digits × 10^exponent (digits not 0) as a double;
     // error 6 when it reaches OVERFLOW_THRESHOLD.
     uint64_t (*decimal_magnitude)(uint64_t digits, int16_t exponent);
-    uint64_t (*round_down)(uint64_t bits);
-    int16_t (*to_integer16)(uint64_t bits);
+    // round_down of a value that is not a whole number.
+    uint64_t (*round_fraction)(uint64_t bits);
+    // to_integer16 of a value that is not a whole number in range.
+    int16_t (*store_integer16)(uint64_t bits);
 };
 
-Extended checked_scale(uint64_t digits, int16_t exponent) {
-    Extended value = scale_decimal(digits, exponent);
-    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    return value;
-}
+// digits < 10^18, so below this exponent the value stays under 10^308 and
+// cannot reach OVERFLOW_THRESHOLD.
+const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 
 uint64_t truncated_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    return extended_to_double(checked_scale(digits, exponent), SubnormalResults::truncated);
+    Extended value = scale_decimal(digits, exponent);
+    if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    return extended_to_double(value, SubnormalResults::truncated);
 }
 
-uint64_t integer_round_down(uint64_t bits) {
-    uint32_t exponent = biased_exponent(bits);
-    if (exponent >= ONE_EXPONENT + 52) return bits;  // whole, or no number at all
+// Toward minus infinity: a negative magnitude goes up to the next whole
+// number, and a carry out of the fraction steps the exponent.
+uint64_t integer_round_fraction(uint64_t bits) {
     bool negative = (bits & SIGN_BIT) != 0;
-    if (exponent < ONE_EXPONENT) {
-        if ((bits & ~SIGN_BIT) == 0) return bits;    // -0 stays
-        return negative ? 0xBFF0000000000000ull : 0;  // -1 or +0
-    }
-    uint64_t fraction = FRACTION_BITS >> (exponent - ONE_EXPONENT);
-    if ((bits & fraction) == 0) return bits;
-    // Toward minus infinity: a negative magnitude goes up to the next whole
-    // number, and a carry out of the fraction steps the exponent.
+    uint64_t fraction = fraction_mask(bits);
+    if (fraction == ~SIGN_BIT) return negative ? 0xBFF0000000000000ull : 0;  // -1 or +0
     return negative ? (bits | fraction) + 1 : bits & ~fraction;
 }
 
 // In software arithmetic too a value out of range is an invalid operation
-// for the fault handler. A whole number in range has its lowest 37 bits
-// clear, so the top half of the double tells all.
-int16_t integer_to_integer16(uint64_t bits) {
-    if ((bits & ~SIGN_BIT) == 0) return 0;
-    uint32_t top = static_cast<uint32_t>(bits >> 32);
-    uint32_t exponent = top >> 20 & 0x7FF;
-    if (static_cast<uint32_t>(bits) != 0 || exponent < ONE_EXPONENT || exponent > ONE_EXPONENT + 15)
-        raise_arithmetic_fault(FAULT_INVALID_OPERATION);
-    uint8_t shift = static_cast<uint8_t>(20 - (exponent - ONE_EXPONENT));
-    uint32_t significand = (top & 0xFFFFF) | 0x100000;
-    if ((significand & ((static_cast<uint32_t>(1) << shift) - 1)) != 0)
-        raise_arithmetic_fault(FAULT_INVALID_OPERATION);
-    uint32_t magnitude = significand >> shift;
-    bool negative = (top & 0x80000000) != 0;
-    if (magnitude > (negative ? 0x8000u : 0x7FFFu)) raise_arithmetic_fault(FAULT_INVALID_OPERATION);
-    return static_cast<int16_t>(negative ? 0u - magnitude : magnitude);
-}
+// for the fault handler.
+int16_t integer_store_integer16(uint64_t) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
 
-const ArithmeticEngine SOFTWARE_ENGINE = {truncated_decimal_magnitude, integer_round_down, integer_to_integer16};
+const ArithmeticEngine SOFTWARE_ENGINE = {truncated_decimal_magnitude, integer_round_fraction,
+                                          integer_store_integer16};
 
 #if LAPDOZER_X87
+// Where no overflow can arise, the products go straight on to the double.
 uint64_t x87_decimal_magnitude(uint64_t digits, int16_t exponent) {
+    if (exponent < FIRST_EXPONENT_TO_CHECK) return x87::scale_to_double(digits, exponent);
     Extended value = x87::scale_decimal(digits, exponent);
     if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
     return x87::extended_to_double(value, x87::ROUND_TO_NEAREST);
@@ -100,36 +109,78 @@ const ArithmeticEngine COPROCESSOR_ENGINE = {x87_decimal_magnitude, x87::round_d
 // Without an x87 unit the coprocessor mode takes the integer engine with
 // the coprocessor's rounding; both give the same bits.
 uint64_t rounded_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    return extended_to_double(checked_scale(digits, exponent), SubnormalResults::rounded);
+    Extended value = scale_decimal(digits, exponent);
+    if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    return extended_to_double(value, SubnormalResults::rounded);
 }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {rounded_decimal_magnitude, integer_round_down,
-                                             integer_to_integer16};
+const ArithmeticEngine COPROCESSOR_ENGINE = {rounded_decimal_magnitude, integer_round_fraction,
+                                             integer_store_integer16};
 #endif
 
 const ArithmeticEngine& chosen_engine() {
     return arithmetic_mode() == ArithmeticMode::coprocessor ? COPROCESSOR_ENGINE : SOFTWARE_ENGINE;
 }
 
-Double scan_with(const ArithmeticEngine& engine, StringValue text) {
-    ScannedNumber number = scan_text(text);
-    check_type_mark(number);
-    if (number.radix) return double_from_bits(integer_to_double(number.radix_value));
-    // No nonzero digit: +0, whatever the sign and the exponent.
-    if (number.digits == 0) return double_from_bits(0);
-    return double_from_bits(engine.decimal_magnitude(number.digits, number.exponent) |
-                            (number.negative ? SIGN_BIT : 0));
+uint64_t round_down_with(const ArithmeticEngine& engine, uint64_t bits) {
+    return (bits & fraction_mask(bits)) == 0 ? bits : engine.round_fraction(bits);
+}
+
+int16_t to_integer16_with(const ArithmeticEngine& engine, uint64_t bits) {
+    int16_t value;
+    return whole_integer16(bits, value) ? value : engine.store_integer16(bits);
+}
+
+// The double of a scanned number whose type mark has passed its test. A
+// radix number's 32 bits fit a double exactly.
+uint64_t value_with(const ArithmeticEngine& engine, const ScannedNumber& number) {
+    bool negative = number.negative;
+    uint64_t magnitude = 0;
+    if (number.radix) {
+        int32_t integer = number.radix_value;
+        negative = integer < 0;
+        uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
+        if (radix_magnitude != 0)
+            magnitude = extended_to_double(normalized(radix_magnitude), SubnormalResults::rounded);
+    } else if (number.taken != 0) {
+        magnitude = engine.decimal_magnitude(padded_digits(number), number.exponent);
+    } else {
+        negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
+    }
+    return magnitude | (negative ? SIGN_BIT : 0);
+}
+
+// Most arguments are short whole numbers: "1", "30", "&H18". Such a text
+// gives its double exactly, round_down keeps it and to_integer16 returns it,
+// in both arithmetic modes; so its integer is read off the scan, as the
+// type-mark test of "%" takes it, and only the other texts go through the
+// arithmetic. The test is on what the text says, not on the mode.
+bool read_off_scan(const ScannedNumber& number, int16_t& value) {
+    if (!integer_within(number, 0x7FFF)) return false;
+    uint16_t magnitude = static_cast<uint16_t>(number.integer_magnitude);
+    value = static_cast<int16_t>(number.integer_negative ? 0u - magnitude : magnitude);
+    return true;
 }
 
 }  // namespace
 
-Double scan_number(StringValue text) { return scan_with(chosen_engine(), text); }
+Double scan_number(StringValue text) {
+    ScannedNumber number;
+    scan_text(text, number);
+    check_type_mark(number);
+    return double_from_bits(value_with(chosen_engine(), number));
+}
 
-Double round_down(Double value) { return double_from_bits(chosen_engine().round_down(value.bits)); }
+Double round_down(Double value) { return double_from_bits(round_down_with(chosen_engine(), value.bits)); }
 
-int16_t to_integer16(Double value) { return chosen_engine().to_integer16(value.bits); }
+int16_t to_integer16(Double value) { return to_integer16_with(chosen_engine(), value.bits); }
 
 int16_t argument_number(StringValue text) {
+    ScannedNumber number;
+    scan_text(text, number);
+    check_type_mark(number);
+    int16_t value;
+    if (read_off_scan(number, value)) return value;
     const ArithmeticEngine& engine = chosen_engine();
-    return engine.to_integer16(engine.round_down(scan_with(engine, text).bits));
+    return to_integer16_with(engine, round_down_with(engine, value_with(engine, number)));
 }

@@ -9,12 +9,6 @@ const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
 const uint8_t WORDS = 64 / WORD_BITS;  // words of a significand
 const ProcessorWord WORD_TOP = static_cast<ProcessorWord>(1) << (WORD_BITS - 1);
 
-// Round to nearest, ties to even, on the bits below `kept`, given as the
-// remainder aligned to the top of a 64-bit word.
-bool rounds_up(uint64_t kept, uint64_t remainder) {
-    return remainder > TOP_BIT || (remainder == TOP_BIT && (kept & 1) != 0);
-}
-
 void split_words(uint64_t value, ProcessorWord words[WORDS]) {
     for (uint16_t index = 0; index < WORDS; ++index, value >>= WORD_BITS)
         words[index] = static_cast<ProcessorWord>(value);
@@ -22,7 +16,7 @@ void split_words(uint64_t value, ProcessorWord words[WORDS]) {
 
 }  // namespace
 
-Extended multiply_extended(Extended left, Extended right) {
+Extended multiply_extended(const Extended& left, const Extended& right) {
     // The 128-bit product, word by word as on paper, least significant word
     // first, in the processor's own words: each partial product is one
     // multiplication instruction on every target.
@@ -42,8 +36,10 @@ Extended multiply_extended(Extended left, Extended right) {
         product[i + WORDS] = static_cast<ProcessorWord>(carry);
     }
     // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
-    // In 32 bits: where int has 16, the exponents would be summed unsigned.
-    int32_t exponent = static_cast<int32_t>(left.sign_exponent) + right.sign_exponent - EXTENDED_BIAS + 1;
+    // Summed in 16 bits, which may wrap on the way where int has 16: the
+    // products of the conversion stay far inside the format, so the result
+    // is exact.
+    uint16_t exponent = static_cast<uint16_t>(left.sign_exponent + right.sign_exponent - (EXTENDED_BIAS - 1));
     if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
         for (uint16_t index = 2 * WORDS - 1; index > 0; --index)
             product[index] = static_cast<ProcessorWord>(product[index] << 1 | product[index - 1] >> (WORD_BITS - 1));
@@ -62,40 +58,66 @@ Extended multiply_extended(Extended left, Extended right) {
         kept = TOP_BIT;
         ++exponent;
     }
-    Extended result = {kept, static_cast<uint16_t>(exponent)};
+    Extended result;
+    result.significand = kept;
+    result.sign_exponent = exponent;
     return result;
 }
 
-Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    // Normalized one bit at a time: the padded digits lack at most 7.
-    Extended value = {digits, static_cast<uint16_t>(EXTENDED_BIAS + 63)};
+// One bit at a time: the padded digits lack at most 7, and the few other
+// integers are not worth a faster loop.
+Extended normalized(uint64_t integer) {
+    Extended value;
+    value.significand = integer;
+    value.sign_exponent = EXTENDED_BIAS + 63;
     while ((value.significand & TOP_BIT) == 0) {
         value.significand <<= 1;
         --value.sign_exponent;
     }
+    return value;
+}
+
+Extended scale_decimal(uint64_t digits, int16_t exponent) {
+    Extended value = normalized(digits);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     uint8_t count = decimal_factors(exponent, factors);
     for (uint8_t index = 0; index < count; ++index) value = multiply_extended(value, *factors[index]);
     return value;
 }
 
-bool reaches_overflow_threshold(Extended value) {
+bool reaches_overflow_threshold(const Extended& value) {
     return value.sign_exponent > OVERFLOW_THRESHOLD.sign_exponent ||
            (value.sign_exponent == OVERFLOW_THRESHOLD.sign_exponent &&
             value.significand >= OVERFLOW_THRESHOLD.significand);
 }
 
-uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule) {
-    // The double's biased exponent for the value's top bit.
-    int32_t biased = static_cast<int32_t>(value.sign_exponent) - (EXTENDED_BIAS - 1023);
+uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) {
+    // The double's biased exponent for the value's top bit, which 16 bits
+    // hold for every extended value.
+    int16_t biased = static_cast<int16_t>(value.sign_exponent - (EXTENDED_BIAS - 1023));
     // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
-    // 2^-1074 keeps fewer.
+    // 2^-1074 keeps fewer; below half its step nothing stays.
     bool normal = biased >= 1;
-    int32_t shift = normal ? 11 : 12 - biased;
+    int16_t shift = static_cast<int16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
-    uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
-    uint64_t remainder = value.significand << (64 - shift);
-    bool up = (normal || rule == SubnormalResults::rounded) && rounds_up(kept, remainder);
+    // The last bit shifted out is the half, any before it is sticky. A
+    // normal result loses its 11 bits at once; a subnormal one, rare, a bit
+    // at a time, which Open Watcom does without a shift by a variable count.
+    // To nearest, ties to even.
+    uint64_t kept = value.significand;
+    bool half = false;
+    bool sticky = false;
+    if (normal) {
+        sticky = (kept & 0x3FF) != 0;
+        half = (kept & 0x400) != 0;
+        kept >>= 11;
+    }
+    for (; !normal && shift > 0; --shift) {
+        sticky = sticky || half;
+        half = (kept & 1) != 0;
+        kept >>= 1;
+    }
+    bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (kept & 1) != 0);
     // Adding the bits to the exponent field one below lets a rounding carry
     // into 2^53 step the exponent up by itself; a subnormal that rounds up
     // to 2^52 units is 2^-1022, which is the same bit pattern.

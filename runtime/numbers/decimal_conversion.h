@@ -16,17 +16,20 @@ struct SubnormalResults {
     enum Kind { rounded, truncated };
 };
 
+// A nonzero integer as the extended value it is exactly.
+Extended normalized(uint64_t integer);
+
 // The product, rounded to a 64-bit significand, to nearest, ties to even.
-Extended multiply_extended(Extended left, Extended right);
+Extended multiply_extended(const Extended& left, const Extended& right);
 
 // digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by
 // the powers of ten that make up 10^exponent: one rounded product for each
 // nonzero base-8 digit of the exponent, the least significant first.
 Extended scale_decimal(uint64_t digits, int16_t exponent);
 
-bool reaches_overflow_threshold(Extended value);
+bool reaches_overflow_threshold(const Extended& value);
 
 // The bits of the double that the value (below OVERFLOW_THRESHOLD) becomes:
 // to nearest, ties to even, with gradual underflow, except for what the rule
 // says of results below 2^-1022.
-uint64_t extended_to_double(Extended value, SubnormalResults::Kind rule);
+uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule);

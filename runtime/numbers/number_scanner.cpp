@@ -6,17 +6,27 @@ namespace {
 
 const uint8_t END = 0;  // stands for the end of the text and the limit
 
-// Just above every magnitude that a type mark accepts, and the largest
-// magnitude that may still take a digit without passing it.
+// Just above every magnitude that a type mark accepts.
 const uint32_t MAGNITUDE_CAP = 0x80000001;
-const uint32_t MAGNITUDE_GROWS = (MAGNITUDE_CAP - 9) / 10;
 
-// 10^count for count from 0 to 9: the zeros that pad the digits to
-// SIGNIFICANT_DIGITS go on in at most two products.
-const uint8_t MOST_PADDING_STEP = 9;
-const uint32_t PADDING_STEPS[MOST_PADDING_STEP + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-};
+// The significant digits are gathered in the processor's words, least
+// significant first, each step one multiplication a word: the 64-bit
+// arithmetic of the 16-bit build would call a library routine for each.
+const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
+
+// words × factor + addend, the addend below 10.
+void multiply_add(ProcessorWord words[DIGIT_WORDS], ProcessorWord factor, uint8_t addend) {
+    ProcessorProduct carry = addend;
+    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) {
+        carry += multiply_words(words[index], factor);
+        words[index] = static_cast<ProcessorWord>(carry);
+        carry >>= WORD_BITS;
+    }
+}
+
+// The zeros that pad the digits to SIGNIFICANT_DIGITS go on as many at a
+// time as a power of ten in one word takes: 4 in 16 bits, 9 in 32.
+const uint8_t MOST_PADDING_STEP = WORD_BITS >= 32 ? 9 : 4;
 
 class Cursor {
 public:
@@ -84,8 +94,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // The digits before the point less the zeros before the first nonzero
     // digit, on either side of the point: the scale of the digits taken.
     int16_t places = 0;
-    uint64_t digits = 0;
-    uint32_t magnitude = 0;
+    ProcessorWord* words = number.digit_words;  // cleared with the number
     for (;; at.advance()) {
         uint8_t byte = at.peek();
         if (!is_digit(byte)) {
@@ -97,14 +106,11 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         }
         uint8_t digit = static_cast<uint8_t>(byte - '0');
         any_digit = true;
-        if (!point) {
-            magnitude = magnitude > MAGNITUDE_GROWS ? MAGNITUDE_CAP : magnitude * 10 + digit;
-            ++places;
-        }
+        if (!point) ++places;
         if (taken == 0 && digit == 0) {
             --places;
         } else if (taken < SIGNIFICANT_DIGITS) {
-            digits = digits * 10 + digit;
+            multiply_add(words, 10, digit);
             ++taken;
         }
     }
@@ -119,7 +125,9 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         bool negative_exponent = take_sign(at);
         for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
             int16_t digit = static_cast<int16_t>(at.peek() - '0');
-            written_exponent = written_exponent > (EXPONENT_CAP - digit) / 10
+            // Tested on the tens and the units of the cap: no division here.
+            written_exponent = written_exponent > EXPONENT_CAP / 10 ||
+                                       (written_exponent == EXPONENT_CAP / 10 && digit > EXPONENT_CAP % 10)
                                    ? EXPONENT_CAP
                                    : static_cast<int16_t>(written_exponent * 10 + digit);
             at.advance();
@@ -129,17 +137,23 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     number.end = at.position();
     number.mark = at.peek();
 
+    // Only a number written as an integer needs its magnitude; all of its
+    // digits stand before the point, and up to 18 of them are the digits
+    // taken, before any padding.
     number.integer_form = any_digit && !point && !marker;
     number.integer_negative = number.negative;
-    number.integer_magnitude = magnitude;
-
-    if (taken == 0) return;
-    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - taken); missing != 0;) {
-        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
-        digits *= PADDING_STEPS[step];
-        missing = static_cast<uint8_t>(missing - step);
+    uint32_t low = 0;
+    bool high_clear = places <= SIGNIFICANT_DIGITS;
+    for (uint8_t index = DIGIT_WORDS; index > 0; --index) {
+        if (index > 32 / WORD_BITS)
+            high_clear = high_clear && words[index - 1] == 0;
+        else
+            low = low << (WORD_BITS % 32) | words[index - 1];
     }
-    number.digits = digits;
+    number.integer_magnitude = high_clear && low <= MAGNITUDE_CAP ? low : MAGNITUDE_CAP;
+
+    number.taken = taken;
+    if (taken == 0) return;
     int32_t exponent = static_cast<int32_t>(written_exponent) - SIGNIFICANT_DIGITS + places;
     if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
     if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
@@ -157,7 +171,8 @@ uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
 }
 
 // Nothing is ignored inside a radix number. The radix is a power of two, so
-// the accumulator grows by shifts and the carry test needs no division. A
+// the accumulator grows by shifts, a bit at a time, and the carry test
+// needs no division. A
 // digit that carries beyond 32 bits ends the number; the carry is dropped.
 void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.radix = true;
@@ -166,8 +181,11 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     bool any_digit = false;
     bool carry = false;
     for (uint8_t digit; !carry && (digit = radix_digit(at.peek(), radix_bits)) != 0xFF; at.advance()) {
-        carry = accumulator >> (32 - radix_bits) != 0;
-        accumulator = accumulator << radix_bits | digit;
+        for (uint8_t bit = 0; bit < radix_bits; ++bit) {
+            carry = carry || (accumulator & 0x80000000) != 0;
+            accumulator <<= 1;
+        }
+        accumulator |= digit;
         any_digit = true;
     }
     number.end = at.position();
@@ -188,26 +206,45 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
 
 }  // namespace
 
-ScannedNumber scan_text(StringValue text) {
-    ScannedNumber number;
+void scan_text(StringValue text, ScannedNumber& number) {
     clear_object(number);
     Cursor at(text);
     at.skip_leading_blanks();
+    uint8_t radix_bits = 0;  // a decimal number
     if (at.peek() == '&') {
         at.advance();
-        uint8_t radix_bits = 3;
+        radix_bits = 3;
         uint8_t letter = upper_case(at.peek());
         if (letter == 'H' || letter == 'O') {
             at.advance();
             if (letter == 'H') radix_bits = 4;
         }
-        at.start_scan();
-        scan_radix(at, number, radix_bits);
-    } else {
-        at.start_scan();
-        scan_decimal(at, number);
     }
-    return number;
+    at.start_scan();
+    if (radix_bits != 0)
+        scan_radix(at, number, radix_bits);
+    else
+        scan_decimal(at, number);
+}
+
+uint64_t padded_digits(const ScannedNumber& number) {
+    ProcessorWord words[DIGIT_WORDS];
+    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) words[index] = number.digit_words[index];
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
+        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
+        ProcessorWord factor = 1;
+        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<ProcessorWord>(factor * 10);
+        multiply_add(words, factor, 0);
+        missing = static_cast<uint8_t>(missing - step);
+    }
+    uint64_t digits = 0;
+    for (uint8_t index = DIGIT_WORDS; index > 0; --index) digits = digits << WORD_BITS | words[index - 1];
+    return digits;
+}
+
+bool integer_within(const ScannedNumber& number, uint32_t most) {
+    if (number.integer_negative) ++most;
+    return number.integer_form && number.integer_magnitude <= most;
 }
 
 void check_type_mark(const ScannedNumber& number) {
@@ -218,6 +255,5 @@ void check_type_mark(const ScannedNumber& number) {
         most = 0x7FFFFFFF;
     else
         return;
-    if (number.integer_negative) ++most;
-    if (!number.integer_form || number.integer_magnitude > most) raise_error(ERROR_TYPE_MISMATCH);
+    if (!integer_within(number, most)) raise_error(ERROR_TYPE_MISMATCH);
 }

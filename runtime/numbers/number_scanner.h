@@ -12,15 +12,22 @@ const int16_t EXPONENT_CAP = 32767;     // largest written exponent
 const int16_t MIN_DECIMAL_EXPONENT = -346;
 const int16_t MAX_DECIMAL_EXPONENT = 314;
 
+// The words of a 64-bit value.
+const uint8_t DIGIT_WORDS = 8 / sizeof(ProcessorWord);
+
 struct ScannedNumber {
     bool radix;     // written after "&H", "&O" or a lone "&"
     bool negative;  // a minus sign was written
 
-    // A decimal number is digits × 10^exponent. digits holds the first
-    // SIGNIFICANT_DIGITS digits from the first nonzero one, padded with zeros
-    // to that many (10^17 <= digits < 10^18), or is 0 when the text has no
-    // nonzero digit; exponent is clamped to the decimal exponent bounds.
-    uint64_t digits;
+    // A decimal number is M × 10^exponent, M being the first
+    // SIGNIFICANT_DIGITS digits from the first nonzero one padded with zeros
+    // to that many (10^17 <= M < 10^18), which padded_digits gives. The scan
+    // keeps the digits it took, taken of them, as their value in the
+    // processor's words, least significant first; taken is 0 when the text
+    // has no nonzero digit. exponent is clamped to the decimal exponent
+    // bounds.
+    ProcessorWord digit_words[DIGIT_WORDS];
+    uint8_t taken;
     int16_t exponent;
 
     // A radix number: the accumulator after the sign, read as a signed
@@ -35,13 +42,24 @@ struct ScannedNumber {
 
     // What the type-mark test takes the number for: whether it is written
     // as an integer, and its value as sign and magnitude (the magnitude of
-    // a decimal number stops growing just above 2^31).
+    // a decimal number stops growing just above 2^31, and is kept only for
+    // one written as an integer).
     bool integer_form;
     bool integer_negative;
     uint32_t integer_magnitude;
 };
 
-ScannedNumber scan_text(StringValue text);
+// Fills number from the text; a reference, not a result, because Open
+// Watcom copies a returned structure once more.
+void scan_text(StringValue text, ScannedNumber& number);
+
+// M of a decimal number with a nonzero digit. Only the conversion needs
+// it, so the scan does not pad its digits.
+uint64_t padded_digits(const ScannedNumber& number);
+
+// Whether the type-mark test takes the number for an integer from
+// -(most + 1) to most.
+bool integer_within(const ScannedNumber& number, uint32_t most);
 
 // Error 13 when the number ends at a "%" or "&" that its value does not fit.
 void check_type_mark(const ScannedNumber& number);

@@ -6,14 +6,19 @@ const Extended ONE = {0x8000000000000000ull, EXTENDED_BIAS};
 
 }  // namespace
 
+// The rows of the table, one per base-8 position, are walked by the index
+// of each row's first entry, that of the digit 1.
 uint8_t decimal_factors(int16_t exponent, const Extended* factors[DECIMAL_FACTOR_PLACES]) {
-    bool negative = exponent < 0;
-    uint16_t magnitude = static_cast<uint16_t>(negative ? -exponent : exponent);
+    uint8_t row = 0;
+    uint16_t magnitude = static_cast<uint16_t>(exponent);
+    if (exponent < 0) {
+        row = POWERS_OF_TEN_COUNT / 2;
+        magnitude = static_cast<uint16_t>(0u - magnitude);
+    }
     uint8_t count = 0;
-    for (uint8_t position = 0; position < DECIMAL_FACTOR_PLACES; ++position) {
+    for (uint8_t place = 0; place < DECIMAL_FACTOR_PLACES; ++place, row += 7, magnitude >>= 3) {
         uint8_t digit = static_cast<uint8_t>(magnitude & 7);
-        magnitude = static_cast<uint16_t>(magnitude >> 3);
-        if (digit != 0) factors[count++] = &power_of_ten(negative, position, digit);
+        if (digit != 0) factors[count++] = &POWERS_OF_TEN[row + digit - 1];
     }
     for (uint8_t place = count; place < DECIMAL_FACTOR_PLACES; ++place) factors[place] = &ONE;
     return count;

@@ -30,30 +30,20 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
 
-// 64-bit precision and the given rounding for the one step in its scope; the
-// previous control word comes back after it. A word already in force is not
-// loaded again.
-class StepControl {
-public:
-    explicit StepControl(uint16_t rounding);
-    ~StepControl();
-
-private:
-    StepControl(const StepControl&);
-    StepControl& operator=(const StepControl&);
-
-    uint16_t previous_;
-    uint16_t work_;
-};
-
-// Out of line: Open Watcom would otherwise copy both into every step.
-StepControl::StepControl(uint16_t rounding) : previous_(control_word()) {
-    work_ = with_rounding(previous_, rounding);
-    if (work_ != previous_) x87_load_control(&work_);
+// 64-bit precision and the given rounding for one step: the step's control
+// word is loaded only when it differs from the one in force, which
+// end_step then puts back. Functions rather than a guard object, which
+// Open Watcom would give type information; out of line, so that no step
+// holds a copy of either.
+uint16_t begin_step(uint16_t rounding) {
+    uint16_t previous = control_word();
+    uint16_t work = with_rounding(previous, rounding);
+    if (work != previous) x87_load_control(&work);
+    return previous;
 }
 
-StepControl::~StepControl() {
-    if (work_ != previous_) x87_load_control(&previous_);
+void end_step(uint16_t previous, uint16_t rounding) {
+    if (with_rounding(previous, rounding) != previous) x87_load_control(&previous);
 }
 
 }  // namespace
@@ -67,28 +57,45 @@ uint16_t control_word() {
 void initialize(uint16_t control) { x87_initialize(&control); }
 
 // Every conversion takes the three products; a factor of exactly 1 changes
-// nothing.
-Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    StepControl step(ROUND_TO_NEAREST);
+// nothing. The result is the extended value, or with to_double the double
+// that it rounds to, stored straight from the register.
+void scale(uint64_t digits, int16_t exponent, void* result, bool to_double) {
+    uint16_t previous = begin_step(ROUND_TO_NEAREST);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     decimal_factors(exponent, factors);
     int64_t integer = static_cast<int64_t>(digits);
+    if (to_double)
+        x87_scale_to_double(&integer, factors[0], factors[1], factors[2], static_cast<uint64_t*>(result));
+    else
+        x87_scale(&integer, factors[0], factors[1], factors[2], result);
+    end_step(previous, ROUND_TO_NEAREST);
+}
+
+Extended scale_decimal(uint64_t digits, int16_t exponent) {
     Extended value;
-    x87_scale(&integer, factors[0], factors[1], factors[2], &value);
+    scale(digits, exponent, &value, false);
     return value;
 }
 
-uint64_t extended_to_double(Extended value, uint16_t rounding) {
-    StepControl step(rounding);
+uint64_t scale_to_double(uint64_t digits, int16_t exponent) {
+    uint64_t result;
+    scale(digits, exponent, &result, true);
+    return result;
+}
+
+uint64_t extended_to_double(const Extended& value, uint16_t rounding) {
+    uint16_t previous = begin_step(rounding);
     uint64_t result;
     x87_extended_to_double(&value, &result);
+    end_step(previous, rounding);
     return result;
 }
 
 uint64_t round_down(uint64_t bits) {
-    StepControl step(ROUND_DOWN);
+    uint16_t previous = begin_step(ROUND_DOWN);
     uint64_t result;
     x87_round_to_integer(&bits, &result);
+    end_step(previous, ROUND_DOWN);
     return result;
 }
 

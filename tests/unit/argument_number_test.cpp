@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/numbers/argument_number.h"
 #include "runtime/numbers/arithmetic_mode.h"
@@ -181,6 +182,26 @@ TEST_P(BothModes, LargeValuesScanAndFailOnlyInTheConversion) {
     Double value{scanned.value};
     auto converted = run_call(GetParam(), [value] { return to_integer16(value); });
     EXPECT_EQ(converted.error, ERROR_OVERFLOW);
+}
+
+// Whole numbers read off the scan give what the arithmetic gives them:
+// to_integer16(round_down(scan_number(text))), value or error.
+TEST_P(BothModes, WholeNumbersAgreeWithTheArithmetic) {
+    std::vector<std::string> texts;
+    for (int32_t value = -33000; value <= 33000; value += value > -32780 && value < 32780 ? 13 : 1) {
+        std::string digits = std::to_string(value);
+        texts.push_back(digits);
+        texts.push_back(" 0" + digits + "  !");
+    }
+    for (std::string text : {"&H7FFF", "&H8000", "&HFFFF&", "&H-8000", "&O100000", "0000", "-0%", "32767&"})
+        texts.push_back(text);
+    for (const std::string& text : texts) {
+        auto read_off = argument_outcome(text, GetParam());
+        StringValue value = string_value(text);
+        auto computed = run_call(GetParam(), [value] { return to_integer16(round_down(scan_number(value))); });
+        EXPECT_EQ(read_off.error, computed.error) << text;
+        EXPECT_EQ(read_off.value, computed.value) << text;
+    }
 }
 
 // The one difference of the modes that the program shows.

@@ -154,10 +154,11 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         StringValue text = string_value(written);
         Scanned coprocessor = scan_in(ArithmeticMode::coprocessor, text);
         Scanned software = scan_in(ArithmeticMode::software, text);
-        ScannedNumber number = scan_text(text);
+        ScannedNumber number;
+        scan_text(text, number);
         if (coprocessor.ended || software.ended) {
-            bool expected = number.digits != 0 &&
-                            reaches_overflow_threshold(scale_decimal(number.digits, number.exponent));
+            bool expected = number.taken != 0 &&
+                            reaches_overflow_threshold(scale_decimal(padded_digits(number), number.exponent));
             failures += coprocessor.ended != software.ended || !expected;
             EXPECT_EQ(coprocessor.ended, software.ended) << written;
             EXPECT_TRUE(expected) << written;
@@ -165,12 +166,13 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
             continue;
         }
         uint64_t expected = coprocessor.bits;
-        if (number.digits != 0) {
+        if (number.taken != 0) {
+            uint64_t digits = padded_digits(number);
             // The products agree bit for bit, not only the double.
             state.equipment_word = platform::EQUIPMENT_COPROCESSOR;
             setup_floating_point(platform::environment_block());
-            Extended on_x87 = x87::scale_decimal(number.digits, number.exponent);
-            Extended on_integers = scale_decimal(number.digits, number.exponent);
+            Extended on_x87 = x87::scale_decimal(digits, number.exponent);
+            Extended on_integers = scale_decimal(digits, number.exponent);
             bool same = on_x87.significand == on_integers.significand &&
                         on_x87.sign_exponent == on_integers.sign_exponent;
             failures += !same;
