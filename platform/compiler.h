@@ -73,8 +73,9 @@ extern "C" void x87_load_control(const uint16_t* control);
 #pragma aux x87_load_control = "fldcw word ptr [bx]" parm[bx] modify exact[]
 extern "C" void x87_initialize(const uint16_t* control);
 #pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
-// integer × first × second × third, stored as an extended value.
-extern "C" void x87_scale(const int64_t* integer, const void* first, const void* second, const void* third,
+// integer (below 2^63) × first × second × third, stored as an extended
+// value.
+extern "C" void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
                           void* product);
 #pragma aux x87_scale = \
     "fild qword ptr [si]" \
@@ -83,8 +84,8 @@ extern "C" void x87_scale(const int64_t* integer, const void* first, const void*
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
-// integer × first × second × third, stored as a double.
-extern "C" void x87_scale_to_double(const int64_t* integer, const void* first, const void* second,
+// integer (below 2^63) × first × second × third, stored as a double.
+extern "C" void x87_scale_to_double(const uint64_t* integer, const void* first, const void* second,
                                     const void* third, uint64_t* result);
 #pragma aux x87_scale_to_double = \
     "fild qword ptr [si]" \
@@ -136,8 +137,9 @@ inline void x87_store_control(uint16_t* control) { asm volatile("fnstcw %0" : "=
 inline void x87_load_control(const uint16_t* control) { asm volatile("fldcw %0" : : "m"(*control)); }
 inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfldcw %0" : : "m"(*control)); }
 
-// integer × first × second × third, stored as an extended value.
-inline void x87_scale(const int64_t* integer, const void* first, const void* second, const void* third,
+// integer (below 2^63) × first × second × third, stored as an extended
+// value.
+inline void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
                       void* product) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"
@@ -151,8 +153,8 @@ inline void x87_scale(const int64_t* integer, const void* first, const void* sec
                  : "st", "st(1)");
 }
 
-// integer × first × second × third, stored as a double.
-inline void x87_scale_to_double(const int64_t* integer, const void* first, const void* second, const void* third,
+// integer (below 2^63) × first × second × third, stored as a double.
+inline void x87_scale_to_double(const uint64_t* integer, const void* first, const void* second, const void* third,
                                 uint64_t* result) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"

@@ -82,10 +82,10 @@ uint64_t truncated_decimal_magnitude(uint64_t digits, int16_t exponent) {
 // Toward minus infinity: a negative magnitude goes up to the next whole
 // number, and a carry out of the fraction steps the exponent.
 uint64_t integer_round_fraction(uint64_t bits) {
-    bool negative = (bits & SIGN_BIT) != 0;
     uint64_t fraction = fraction_mask(bits);
-    if (fraction == ~SIGN_BIT) return negative ? 0xBFF0000000000000ull : 0;  // -1 or +0
-    return negative ? (bits | fraction) + 1 : bits & ~fraction;
+    if ((bits & SIGN_BIT) == 0) return bits & ~fraction;  // below 1: +0
+    if (fraction == ~SIGN_BIT) return 0xBFF0000000000000ull;  // -1
+    return (bits | fraction) + 1;
 }
 
 // In software arithmetic too a value out of range is an invalid operation

@@ -6,9 +6,10 @@
 // across a change of the control word, and Open Watcom has no long double.
 //
 // Only the 16-bit store can meet an unmasked fault: the products stay far
-// inside the 80-bit range, the decimal value is stored only below
-// OVERFLOW_THRESHOLD, and a finite double always has a whole number below
-// it. So only that step reads the status word.
+// inside the 80-bit range, the decimal value is stored as a double only
+// below OVERFLOW_THRESHOLD (tested, or certain from its scale), and a
+// finite double always has a whole number below it. So only that step
+// reads the status word.
 #include "runtime/numbers/x87_arithmetic.h"
 
 #if LAPDOZER_X87
@@ -63,11 +64,10 @@ void scale(uint64_t digits, int16_t exponent, void* result, bool to_double) {
     uint16_t previous = begin_step(ROUND_TO_NEAREST);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     decimal_factors(exponent, factors);
-    int64_t integer = static_cast<int64_t>(digits);
     if (to_double)
-        x87_scale_to_double(&integer, factors[0], factors[1], factors[2], static_cast<uint64_t*>(result));
+        x87_scale_to_double(&digits, factors[0], factors[1], factors[2], static_cast<uint64_t*>(result));
     else
-        x87_scale(&integer, factors[0], factors[1], factors[2], result);
+        x87_scale(&digits, factors[0], factors[1], factors[2], result);
     end_step(previous, ROUND_TO_NEAREST);
 }
 
