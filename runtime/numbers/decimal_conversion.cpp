@@ -98,29 +98,31 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
     // 2^-1074 keeps fewer; below half its step nothing stays.
     bool normal = biased >= 1;
-    int16_t shift = static_cast<int16_t>(normal ? 11 : 12 - biased);
+    uint16_t shift = static_cast<uint16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
-    // The last bit shifted out is the half, any before it is sticky. A
-    // normal result loses its 11 bits at once; a subnormal one, rare, a bit
-    // at a time, which Open Watcom does without a shift by a variable count.
-    // To nearest, ties to even.
-    uint64_t kept = value.significand;
+    // In the processor's words a bit at a time, as Open Watcom shifts 64
+    // bits only by calls: the last bit shifted out is the half, any before
+    // it sticky.
+    ProcessorWord words[WORDS];
+    split_words(value.significand, words);
     bool half = false;
     bool sticky = false;
-    if (normal) {
-        sticky = (kept & 0x3FF) != 0;
-        half = (kept & 0x400) != 0;
-        kept >>= 11;
-    }
-    for (; !normal && shift > 0; --shift) {
+    for (; shift > 0; --shift) {
         sticky = sticky || half;
-        half = (kept & 1) != 0;
-        kept >>= 1;
+        half = (words[0] & 1) != 0;
+        for (uint16_t index = 0; index < WORDS - 1; ++index)
+            words[index] = static_cast<ProcessorWord>(words[index] >> 1 | words[index + 1] << (WORD_BITS - 1));
+        words[WORDS - 1] = static_cast<ProcessorWord>(words[WORDS - 1] >> 1);
     }
-    bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (kept & 1) != 0);
+    // To nearest, ties to even.
+    bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (words[0] & 1) != 0);
+    for (uint16_t index = 0; up && index < WORDS; ++index) up = ++words[index] == 0;
     // Adding the bits to the exponent field one below lets a rounding carry
     // into 2^53 step the exponent up by itself; a subnormal that rounds up
     // to 2^52 units is 2^-1022, which is the same bit pattern.
-    uint64_t exponent_field = normal ? static_cast<uint64_t>(biased - 1) << 52 : 0;
-    return exponent_field + kept + (up ? 1 : 0);
+    if (normal)
+        words[WORDS - 1] = static_cast<ProcessorWord>(words[WORDS - 1] + (static_cast<ProcessorWord>(biased - 1) << (52 - (WORDS - 1) * WORD_BITS)));
+    uint64_t bits_of_double = 0;
+    for (uint16_t index = WORDS; index > 0; --index) bits_of_double = bits_of_double << WORD_BITS | words[index - 1];
+    return bits_of_double;
 }
