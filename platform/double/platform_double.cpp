@@ -212,14 +212,15 @@ void write_port(uint16_t port, uint8_t value) {
     if (port == INTERRUPT_MASK_PORT) state.mask_register = value;
 }
 
-bool disable_interrupts() {
+uint16_t disable_interrupts() {
     log("cli");
     bool was = state.interrupts_enabled;
     state.interrupts_enabled = false;
-    return was;
+    return was ? INTERRUPT_FLAG : 0;
 }
 
-void restore_interrupts(bool enabled) {
+void restore_interrupts(uint16_t flags) {
+    bool enabled = (flags & INTERRUPT_FLAG) != 0;
     log(enabled ? "restore sti" : "restore cli");
     state.interrupts_enabled = enabled;
 }

@@ -73,8 +73,8 @@ void write_port(uint16_t port, uint8_t value) {
     if (port == INTERRUPT_MASK_PORT) mask_register = value;
 }
 
-bool disable_interrupts() { return true; }
-void restore_interrupts(bool) {}
+uint16_t disable_interrupts() { return INTERRUPT_FLAG; }
+void restore_interrupts(uint16_t) {}
 void enable_interrupts() {}
 
 }  // namespace platform

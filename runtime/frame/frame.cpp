@@ -71,7 +71,7 @@ platform::InterruptVector stored_tick_vector() {
 }
 
 void install_handlers() {
-    bool enabled = platform::disable_interrupts();
+    uint16_t flags = platform::disable_interrupts();
     frame_state.divide_fault = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
     frame_state.overflow_trap = platform::get_interrupt_vector(OVERFLOW_TRAP_VECTOR);
     frame_state.critical_error = platform::get_interrupt_vector(CRITICAL_ERROR_VECTOR);
@@ -81,7 +81,7 @@ void install_handlers() {
                                    platform::handler_vector(platform::RunTimeHandler::overflow_trap));
     platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR,
                                    platform::handler_vector(platform::RunTimeHandler::critical_error));
-    platform::restore_interrupts(enabled);
+    platform::restore_interrupts(flags);
 }
 
 inline void start_console() {
@@ -107,11 +107,11 @@ inline void restore_timer_and_keyboard() {
 }
 
 void restore_handlers() {
-    bool enabled = platform::disable_interrupts();
+    uint16_t flags = platform::disable_interrupts();
     platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_fault);
     platform::set_interrupt_vector(OVERFLOW_TRAP_VECTOR, frame_state.overflow_trap);
     platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR, frame_state.critical_error);
-    platform::restore_interrupts(enabled);
+    platform::restore_interrupts(flags);
 }
 
 void pause() {
