@@ -8,18 +8,6 @@
 
 namespace {
 
-struct FaultError {
-    uint16_t fault;
-    ErrorCode error;
-};
-
-const uint8_t FAULT_ERROR_COUNT = 3;
-const FaultError FAULT_ERRORS[FAULT_ERROR_COUNT] = {
-    {FAULT_INVALID_OPERATION, ERROR_OVERFLOW},
-    {FAULT_DIVISION_BY_ZERO, ERROR_DIVISION_BY_ZERO},
-    {FAULT_OVERFLOW, ERROR_OVERFLOW},
-};
-
 #if LAPDOZER_X87
 // The x87 control word as the set-up found it, for the shut-down.
 bool coprocessor_in_use = false;
@@ -156,9 +144,11 @@ void shutdown_floating_point() {
     put_back_vectors();
 }
 
+// An invalid operation and an overflow are both error 6, so only a division
+// by zero alone says anything else.
 void raise_arithmetic_fault(uint16_t faults) {
-    for (uint8_t index = 0; index < FAULT_ERROR_COUNT; ++index)
-        if ((faults & FAULT_ERRORS[index].fault) != 0) raise_error(FAULT_ERRORS[index].error);
+    if ((faults & (FAULT_INVALID_OPERATION | FAULT_DIVISION_BY_ZERO)) == FAULT_DIVISION_BY_ZERO)
+        raise_error(ERROR_DIVISION_BY_ZERO);
     raise_error(ERROR_OVERFLOW);
 }
 
