@@ -21,11 +21,15 @@ void set_video_mode(uint8_t mode);
 // Function 05h.
 void select_display_page(uint8_t page);
 
-// Function 12h with BL = 10h: true when an EGA or a later adapter answers.
-bool get_ega_information();
+// The two tests below give a byte, nonzero for yes, which a caller tests as
+// it stands; a bool would be made 0 or 1 again at each call.
 
-// Function 1Bh: true when a VGA answers.
-bool get_functionality_information();
+// Function 12h with BL = 10h: nonzero when an EGA or a later adapter
+// answers.
+uint8_t get_ega_information();
+
+// Function 1Bh: nonzero when a VGA answers.
+uint8_t get_functionality_information();
 
 // Function 11h subfunction 30h: the number of rows on the screen (DL + 1).
 // Only an EGA or a VGA gives it.

@@ -49,10 +49,10 @@ void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
 void select_display_page(uint8_t page) { video(word(0x05, page)); }
 
 // An EGA or later changes BL from 10h to its memory size.
-bool get_ega_information() { return low(video_call(0x1200, 0x0010, 0, 0, 0).bx) != 0x10; }
+uint8_t get_ega_information() { return static_cast<uint8_t>(low(video_call(0x1200, 0x0010, 0, 0, 0).bx) ^ 0x10); }
 
 // A VGA answers with AL = 1Bh and fills 64 bytes at ES:DI.
-bool get_functionality_information() {
+uint8_t get_functionality_information() {
     uint8_t state[64];
     return low(video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
 }

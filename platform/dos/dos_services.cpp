@@ -110,10 +110,13 @@ void arm_break_path() {
 }
 
 // An entry that passes its interrupt on goes on to the vector it replaces.
+// The entries lie in the program's segment, which is tested once.
 void note_vector_passed_to(platform::InterruptVector vector, platform::InterruptVector current) {
-    if (current == vector) return;
-    if (vector == own_vector(coprocessor_fault_entry)) coprocessor_fault_passed_to = current;
-    if (vector == own_vector(coprocessor_break_entry)) coprocessor_break_passed_to = current;
+    if (current == vector || vector.segment != dos_program_segment()) return;
+    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(coprocessor_fault_entry)))
+        coprocessor_fault_passed_to = current;
+    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(coprocessor_break_entry)))
+        coprocessor_break_passed_to = current;
 }
 
 }  // namespace

@@ -265,8 +265,8 @@ void select_display_page(uint8_t page) {
     state.video.page = page;
 }
 
-bool get_ega_information() { return state.video.ega; }
-bool get_functionality_information() { return state.video.vga; }
+uint8_t get_ega_information() { return state.video.ega ? 1 : 0; }
+uint8_t get_functionality_information() { return state.video.vga ? 1 : 0; }
 uint8_t get_font_rows() { return state.video.font_rows; }
 
 CursorInformation get_cursor_position() {

@@ -616,8 +616,8 @@ void set_video_mode(uint8_t mode) {
 }
 
 void select_display_page(uint8_t) {}
-bool get_ega_information() { return true; }
-bool get_functionality_information() { return true; }
+uint8_t get_ega_information() { return 1; }
+uint8_t get_functionality_information() { return 1; }
 uint8_t get_font_rows() { return ready_display().rows; }
 
 CursorInformation get_cursor_position() {

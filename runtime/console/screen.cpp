@@ -151,7 +151,7 @@ inline bool writes_as_block(const uint8_t* bytes, uint16_t count) {
 
 void screen_start() {
     platform::VideoMode found = platform::get_video_mode();
-    bool ega = platform::get_ega_information();
+    uint8_t ega = platform::get_ega_information();
     bool monochrome = found.mode == MONOCHROME_MODE;
     uint8_t columns = found.columns == 40 ? 40 : 80;
     console.line_width = columns;
@@ -161,15 +161,15 @@ void screen_start() {
     // 50 on a VGA are accepted.
     uint8_t found_rows = 25;
     uint8_t rows = 25;
-    if (ega) {
+    if (ega != 0) {
         screen.palette_needed = true;
-        bool vga = platform::get_functionality_information();
+        uint8_t vga = platform::get_functionality_information();
         found_rows = platform::get_font_rows();
-        if (found_rows == 43 || (found_rows == 50 && vga)) rows = found_rows;
+        if (found_rows == 43 || (found_rows == 50 && vga != 0)) rows = found_rows;
     }
     screen.screen_rows = rows;
     screen.text_mode = text_mode_for(found.mode, columns);
-    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, !ega && !monochrome);
+    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, ega == 0 && !monochrome);
 
     platform::HerculesInformation hercules = platform::get_hercules_information();
     if (hercules.present && !(monochrome && hercules.dh != 0)) platform::write_hercules_configuration(1);
