@@ -32,6 +32,10 @@ typedef uint32_t ProcessorProduct;
 extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right);
 #pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
 
+// The processor's words of a 64-bit value where it lies in memory, least
+// significant first: Open Watcom shifts and joins 64 bits only by calls.
+typedef ProcessorWord AliasedWord;
+
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
 
@@ -118,6 +122,11 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
     return static_cast<ProcessorProduct>(left) * right;
 }
 
+// The processor's words of a 64-bit value where it lies in memory, least
+// significant first; GCC is told that they alias it.
+typedef uint32_t __attribute__((__may_alias__)) AliasedWord;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit value, least significant first");
+
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
 // Every function of the host build keeps its frame (-fno-omit-frame-pointer).
@@ -199,3 +208,6 @@ inline void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t
 #else
 #error "The core is built by GCC (host) or Open Watcom (DOS)"
 #endif
+
+inline AliasedWord* words_of(uint64_t& value) { return reinterpret_cast<AliasedWord*>(&value); }
+inline const AliasedWord* words_of(const uint64_t& value) { return reinterpret_cast<const AliasedWord*>(&value); }

@@ -4,14 +4,15 @@
 
 namespace {
 
-const uint64_t TOP_BIT = 0x8000000000000000ull;
 const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
 const uint8_t WORDS = 64 / WORD_BITS;  // words of a significand
 const ProcessorWord WORD_TOP = static_cast<ProcessorWord>(1) << (WORD_BITS - 1);
 
-void split_words(uint64_t value, ProcessorWord words[WORDS]) {
-    for (uint16_t index = 0; index < WORDS; ++index, value >>= WORD_BITS)
-        words[index] = static_cast<ProcessorWord>(value);
+// One bit up through count words, least significant first.
+void shift_left_one(AliasedWord* words, uint16_t count) {
+    for (uint16_t index = count - 1; index > 0; --index)
+        words[index] = static_cast<ProcessorWord>(words[index] << 1 | words[index - 1] >> (WORD_BITS - 1));
+    words[0] = static_cast<ProcessorWord>(words[0] << 1);
 }
 
 }  // namespace
@@ -20,10 +21,8 @@ Extended multiply_extended(const Extended& left, const Extended& right) {
     // The 128-bit product, word by word as on paper, least significant word
     // first, in the processor's own words: each partial product is one
     // multiplication instruction on every target.
-    ProcessorWord left_words[WORDS];
-    ProcessorWord right_words[WORDS];
-    split_words(left.significand, left_words);
-    split_words(right.significand, right_words);
+    const AliasedWord* left_words = words_of(left.significand);
+    const AliasedWord* right_words = words_of(right.significand);
     ProcessorWord product[2 * WORDS];
     for (uint16_t index = 0; index < WORDS; ++index) product[index] = 0;
     for (uint16_t i = 0; i < WORDS; ++i) {
@@ -41,25 +40,25 @@ Extended multiply_extended(const Extended& left, const Extended& right) {
     // is exact.
     uint16_t exponent = static_cast<uint16_t>(left.sign_exponent + right.sign_exponent - (EXTENDED_BIAS - 1));
     if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
-        for (uint16_t index = 2 * WORDS - 1; index > 0; --index)
-            product[index] = static_cast<ProcessorWord>(product[index] << 1 | product[index - 1] >> (WORD_BITS - 1));
-        product[0] = static_cast<ProcessorWord>(product[0] << 1);
+        shift_left_one(product, 2 * WORDS);
         --exponent;
     }
     // To nearest, ties to even: the low half is the remainder, and exactly
     // half a unit rounds up only an odd significand.
-    uint64_t kept = 0;
     bool sticky = false;
-    for (uint16_t index = 2 * WORDS; index > WORDS; --index) kept = kept << WORD_BITS | product[index - 1];
     for (uint16_t index = 0; index < WORDS - 1; ++index) sticky = sticky || product[index] != 0;
     ProcessorWord remainder_top = product[WORDS - 1];
     bool up = remainder_top > WORD_TOP || (remainder_top == WORD_TOP && (sticky || (product[WORDS] & 1) != 0));
-    if (up && ++kept == 0) {
-        kept = TOP_BIT;
+    Extended result;
+    AliasedWord* kept = words_of(result.significand);
+    for (uint16_t index = 0; index < WORDS; ++index) {
+        kept[index] = static_cast<ProcessorWord>(product[WORDS + index] + (up ? 1 : 0));
+        up = up && kept[index] == 0;
+    }
+    if (up) {
+        kept[WORDS - 1] = WORD_TOP;
         ++exponent;
     }
-    Extended result;
-    result.significand = kept;
     result.sign_exponent = exponent;
     return result;
 }
@@ -70,8 +69,9 @@ Extended normalized(uint64_t integer) {
     Extended value;
     value.significand = integer;
     value.sign_exponent = EXTENDED_BIAS + 63;
-    while ((value.significand & TOP_BIT) == 0) {
-        value.significand <<= 1;
+    AliasedWord* words = words_of(value.significand);
+    while ((words[WORDS - 1] & WORD_TOP) == 0) {
+        shift_left_one(words, WORDS);
         --value.sign_exponent;
     }
     return value;
@@ -103,8 +103,8 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     // In the processor's words a bit at a time, as Open Watcom shifts 64
     // bits only by calls: the last bit shifted out is the half, any before
     // it sticky.
-    ProcessorWord words[WORDS];
-    split_words(value.significand, words);
+    uint64_t bits_of_double = value.significand;
+    AliasedWord* words = words_of(bits_of_double);
     bool half = false;
     bool sticky = false;
     for (; shift > 0; --shift) {
@@ -122,7 +122,5 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     // to 2^52 units is 2^-1022, which is the same bit pattern.
     if (normal)
         words[WORDS - 1] = static_cast<ProcessorWord>(words[WORDS - 1] + (static_cast<ProcessorWord>(biased - 1) << (52 - (WORDS - 1) * WORD_BITS)));
-    uint64_t bits_of_double = 0;
-    for (uint16_t index = WORDS; index > 0; --index) bits_of_double = bits_of_double << WORD_BITS | words[index - 1];
     return bits_of_double;
 }

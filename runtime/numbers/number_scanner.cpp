@@ -15,7 +15,7 @@ const uint32_t MAGNITUDE_CAP = 0x80000001;
 const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
 
 // words × factor + addend, the addend below 10.
-void multiply_add(ProcessorWord words[DIGIT_WORDS], ProcessorWord factor, uint8_t addend) {
+void multiply_add(AliasedWord words[DIGIT_WORDS], ProcessorWord factor, uint8_t addend) {
     ProcessorProduct carry = addend;
     for (uint8_t index = 0; index < DIGIT_WORDS; ++index) {
         carry += multiply_words(words[index], factor);
@@ -228,7 +228,8 @@ void scan_text(StringValue text, ScannedNumber& number) {
 }
 
 uint64_t padded_digits(const ScannedNumber& number) {
-    ProcessorWord words[DIGIT_WORDS];
+    uint64_t digits;
+    AliasedWord* words = words_of(digits);
     for (uint8_t index = 0; index < DIGIT_WORDS; ++index) words[index] = number.digit_words[index];
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
         uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
@@ -237,8 +238,6 @@ uint64_t padded_digits(const ScannedNumber& number) {
         multiply_add(words, factor, 0);
         missing = static_cast<uint8_t>(missing - step);
     }
-    uint64_t digits = 0;
-    for (uint8_t index = DIGIT_WORDS; index > 0; --index) digits = digits << WORD_BITS | words[index - 1];
     return digits;
 }
 
