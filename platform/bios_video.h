@@ -12,6 +12,7 @@ struct VideoMode {
     uint8_t mode;  // 0 to 3 colour text, 7 monochrome text, others graphics
     uint8_t columns;
     uint8_t page;
+    uint8_t unused;  // four bytes in all, which come back in registers
 };
 VideoMode get_video_mode();
 

@@ -41,6 +41,7 @@ VideoMode get_video_mode() {
     mode.mode = static_cast<uint8_t>(low(out.ax) & 0x7F);
     mode.columns = high(out.ax);
     mode.page = high(out.bx);
+    mode.unused = 0;
     return mode;
 }
 

@@ -246,7 +246,7 @@ void store_cell(int cell, uint8_t character, uint8_t attribute) {
 
 namespace platform {
 
-VideoMode get_video_mode() { return {state.video.mode, state.video.columns, state.video.page}; }
+VideoMode get_video_mode() { return {state.video.mode, state.video.columns, state.video.page, 0}; }
 
 void set_video_mode(uint8_t mode) {
     log_video("mode " + std::to_string(mode));

@@ -603,7 +603,7 @@ namespace platform {
 
 VideoMode get_video_mode() {
     Display& found = ready_display();
-    return {static_cast<uint8_t>(found.columns == 40 ? 1 : 3), found.columns, 0};
+    return {static_cast<uint8_t>(found.columns == 40 ? 1 : 3), found.columns, 0, 0};
 }
 
 void set_video_mode(uint8_t mode) {

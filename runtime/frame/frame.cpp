@@ -130,7 +130,7 @@ inline void prompt_for_key() {
     write_report_line_end();
 }
 
-LAPDOZER_NO_RETURN inline void run_end_steps() {
+LAPDOZER_NO_RETURN void run_end_steps() {
     if (frame_state.current_error_code < ERROR_REQUIRES_DOS_2_10) {
         if (frame_state.current_error_code != 0) prompt_for_key();
         console_end();
