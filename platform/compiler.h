@@ -32,9 +32,10 @@ typedef uint32_t ProcessorProduct;
 extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right);
 #pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
 
-// The processor's words of a 64-bit value where it lies in memory, least
-// significant first: Open Watcom shifts and joins 64 bits only by calls.
+// The processor's words, and the 32-bit halves, of a 64-bit value where it
+// lies in memory, least significant first: Open Watcom shifts and joins 64 bits only by calls.
 typedef ProcessorWord AliasedWord;
+typedef uint32_t AliasedHalf;
 
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
@@ -122,9 +123,10 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
     return static_cast<ProcessorProduct>(left) * right;
 }
 
-// The processor's words of a 64-bit value where it lies in memory, least
-// significant first; GCC is told that they alias it.
+// The processor's words, and the 32-bit halves, of a 64-bit value where it
+// lies in memory, least significant first; GCC is told that they alias it.
 typedef uint32_t __attribute__((__may_alias__)) AliasedWord;
+typedef uint32_t __attribute__((__may_alias__)) AliasedHalf;
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit value, least significant first");
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
@@ -211,3 +213,5 @@ inline void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t
 
 inline AliasedWord* words_of(uint64_t& value) { return reinterpret_cast<AliasedWord*>(&value); }
 inline const AliasedWord* words_of(const uint64_t& value) { return reinterpret_cast<const AliasedWord*>(&value); }
+inline AliasedHalf* halves_of(uint64_t& value) { return reinterpret_cast<AliasedHalf*>(&value); }
+inline const AliasedHalf* halves_of(const uint64_t& value) { return reinterpret_cast<const AliasedHalf*>(&value); }
