@@ -13,22 +13,19 @@ inline uint8_t low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 inline uint8_t high(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 inline uint16_t word(uint8_t high_byte, uint8_t low_byte) { return static_cast<uint16_t>(high_byte << 8 | low_byte); }
 
-// The registers go in and come back through one block, which keeps the
-// callers small; the result stays valid until the next call.
-const DosVideoRegisters& video_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t di) {
-    video_registers.ax = ax;
-    video_registers.bx = bx;
-    video_registers.cx = cx;
-    video_registers.dx = dx;
-    video_registers.di = di;
-    dos_video_interrupt(&video_registers);
+// The registers come back through one block, which keeps the callers small;
+// the result stays valid until the next call. The arguments stand in the
+// order of the registers in which Open Watcom passes them (AX, DX, BX, CX),
+// so they arrive where the interrupt takes them.
+const DosVideoRegisters& video_call(uint16_t ax, uint16_t dx, uint16_t bx, uint16_t cx, uint16_t di) {
+    dos_video_interrupt(ax, bx, cx, dx, di, &video_registers);
     return video_registers;
 }
 
 // Most services take nothing beyond AH, AL, CX and DX. Their one shared call
 // passes those in registers, so that each caller stays a few bytes long.
 const DosVideoRegisters& video(uint16_t ax, uint16_t dx = 0, uint16_t cx = 0) {
-    return video_call(ax, 0, cx, dx, 0);
+    return video_call(ax, dx, 0, cx, 0);
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
 void select_display_page(uint8_t page) { video(word(0x05, page)); }
 
 // An EGA or later changes BL from 10h to its memory size.
-uint8_t get_ega_information() { return static_cast<uint8_t>(low(video_call(0x1200, 0x0010, 0, 0, 0).bx) ^ 0x10); }
+uint8_t get_ega_information() { return static_cast<uint8_t>(low(video_call(0x1200, 0, 0x0010, 0, 0).bx) ^ 0x10); }
 
 // A VGA answers with AL = 1Bh and fills 64 bytes at ES:DI.
 uint8_t get_functionality_information() {
@@ -74,8 +71,8 @@ void set_cursor_position(uint8_t row, uint8_t column) { video(0x0200, word(row, 
 void set_cursor_shape(uint16_t shape) { video(0x0100, 0, shape); }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
-    video_call(word(0x06, lines), word(attribute, 0), word(window.top, window.left),
-               word(window.bottom, window.right), 0);
+    video_call(word(0x06, lines), word(window.bottom, window.right), word(attribute, 0),
+               word(window.top, window.left), 0);
 }
 
 // ES:DX the 17 registers.

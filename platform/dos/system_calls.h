@@ -13,18 +13,18 @@
 // Interrupt 10h, the BIOS video services. BIOSes differ in what else they
 // change (some lose BP, SI or DI, function 11h/30h returns ES:BP), so BP and
 // DS are kept and the rest is given up. ES:DI and ES:DX address a buffer of
-// the program's. The registers go in and come back through one block.
+// the program's. The registers go in as they are and come back in a block.
 struct DosVideoRegisters {
-    uint16_t ax, bx, cx, dx, di;
+    uint16_t ax, bx, cx, dx;
 };
-void dos_video_interrupt(DosVideoRegisters* registers);
+void dos_video_interrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t di,
+                         DosVideoRegisters* results);
 #pragma aux dos_video_interrupt = \
     "push bp" "push ds" "push si" \
-    "mov ax,[si]" "mov bx,[si+2]" "mov cx,[si+4]" "mov dx,[si+6]" "mov di,[si+8]" \
     "push ds" "pop es" "int 10h" \
     "pop si" "pop ds" "pop bp" \
     "mov [si],ax" "mov [si+2],bx" "mov [si+4],cx" "mov [si+6],dx" \
-    parm [si] modify [ax bx cx dx di es];
+    parm [ax] [bx] [cx] [dx] [di] [si] modify [ax bx cx dx di es];
 
 // Interrupt 11h: the BIOS equipment word.
 uint16_t dos_equipment_word();
