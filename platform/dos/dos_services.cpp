@@ -38,10 +38,11 @@ const uint16_t STACK_ROOM = 4096;
 const uint8_t* environment_copy;
 
 uint16_t free_memory() {
-    uint32_t stack = dos_stack_pointer();
-    uint32_t start = dos::near_offset(program_variables_end);
-    uint32_t room = stack > start + STACK_ROOM ? stack - start - STACK_ROOM : 0;
-    return static_cast<uint16_t>(room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST);
+    uint16_t stack = dos_stack_pointer();
+    uint16_t start = dos::near_offset(program_variables_end);
+    if (stack <= start || static_cast<uint16_t>(stack - start) <= STACK_ROOM) return 0;
+    uint16_t room = static_cast<uint16_t>(stack - start - STACK_ROOM);
+    return room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST;
 }
 
 // Copies entries up to and including the empty one that ends the list, into
@@ -84,6 +85,12 @@ inline platform::InterruptVector system_vector(uint8_t number) {
     uint32_t handler = dos_get_vector(number);
     return vector_of(static_cast<uint16_t>(handler >> 16), static_cast<uint16_t>(handler));
 }
+
+// The entries of the handlers, in the order of RunTimeHandler's kinds.
+void (*const HANDLER_ENTRIES[])() = {
+    divide_fault_entry, overflow_trap_entry,     critical_error_entry,
+    arithmetic_entry,   coprocessor_fault_entry, coprocessor_break_entry,
+};
 
 platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
@@ -182,17 +189,7 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     dos_set_vector(number, vector.segment, vector.offset);
 }
 
-InterruptVector handler_vector(RunTimeHandler::Kind handler) {
-    switch (handler) {
-    case RunTimeHandler::divide_fault: return own_vector(divide_fault_entry);
-    case RunTimeHandler::overflow_trap: return own_vector(overflow_trap_entry);
-    case RunTimeHandler::critical_error: return own_vector(critical_error_entry);
-    case RunTimeHandler::arithmetic_entry: return own_vector(::arithmetic_entry);
-    case RunTimeHandler::coprocessor_fault: return own_vector(coprocessor_fault_entry);
-    case RunTimeHandler::coprocessor_break: break;
-    }
-    return own_vector(coprocessor_break_entry);
-}
+InterruptVector handler_vector(RunTimeHandler::Kind handler) { return own_vector(HANDLER_ENTRIES[handler]); }
 
 uint8_t get_break_checking() { return dos_get_break_checking(); }
 
