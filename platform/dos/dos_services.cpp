@@ -28,6 +28,8 @@ const uint16_t TAIL_OFFSET = 0x81;
 const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
 const uint8_t NMI_VECTOR = 0x02;
 const uint8_t BREAK_VECTOR = 0x23;
+// The byte that function 06h takes for a read, written through function 40h.
+const uint8_t DIRECT_INPUT_BYTE = 0xFF;
 
 // The environment block lies outside the program's segment, where the core's
 // pointers can't reach, so it is copied in once: into the free memory
@@ -171,8 +173,8 @@ uint16_t device_information(uint8_t handle) { return dos_get_device_information(
 void write_standard_output(const uint8_t* bytes, uint16_t count) { dos_write_handle(1, bytes, count); }
 
 void direct_console_output(uint8_t byte) {
-    if (byte == 0xFF)
-        dos_write_handle(1, &byte, 1);
+    if (byte == DIRECT_INPUT_BYTE)
+        dos_write_handle(1, &DIRECT_INPUT_BYTE, 1);
     else
         dos_direct_console_output(byte);
 }

@@ -28,8 +28,8 @@ void write_video_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
 }
 
 void write_video_cells(uint16_t cell, const uint8_t* characters, uint8_t count, uint8_t attribute) {
-    for (uint8_t index = 0; index < count; ++index)
-        write_video_cell(static_cast<uint16_t>(cell + index), characters[index], attribute);
+    for (const uint8_t* end = characters + count; characters != end; ++characters, ++cell)
+        write_video_cell(cell, *characters, attribute);
 }
 
 }  // namespace platform
