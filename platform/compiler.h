@@ -37,6 +37,21 @@ extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord rig
 typedef ProcessorWord AliasedWord;
 typedef uint32_t AliasedHalf;
 
+// A 64-bit value shifted in place, down or up by one bit, or down by a
+// count below 64: Open Watcom shifts 64 bits by a variable count through a
+// call.
+extern "C" void shift_right_once(uint64_t* value);
+#pragma aux shift_right_once = \
+    "shr word ptr [bx+6],1" "rcr word ptr [bx+4],1" "rcr word ptr [bx+2],1" "rcr word ptr [bx],1" \
+    parm[bx] modify exact[]
+inline void shift_right_by(uint64_t* value, uint8_t count) {
+    for (; count != 0; --count) shift_right_once(value);
+}
+extern "C" void shift_left_once(uint64_t* value);
+#pragma aux shift_left_once = \
+    "shl word ptr [bx],1" "rcl word ptr [bx+2],1" "rcl word ptr [bx+4],1" "rcl word ptr [bx+6],1" \
+    parm[bx] modify exact[]
+
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
 
@@ -127,6 +142,12 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
 // lies in memory, least significant first; GCC is told that they alias it.
 typedef uint32_t __attribute__((__may_alias__)) AliasedWord;
 typedef uint32_t __attribute__((__may_alias__)) AliasedHalf;
+
+// A 64-bit value shifted in place, down or up by one bit, or down by a
+// count below 64.
+inline void shift_right_once(uint64_t* value) { *value >>= 1; }
+inline void shift_right_by(uint64_t* value, uint8_t count) { *value >>= count; }
+inline void shift_left_once(uint64_t* value) { *value <<= 1; }
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit value, least significant first");
 
 #define LAPDOZER_NO_RETURN [[noreturn]]

@@ -69,9 +69,8 @@ Extended normalized(uint64_t integer) {
     Extended value;
     value.significand = integer;
     value.sign_exponent = EXTENDED_BIAS + 63;
-    AliasedWord* words = words_of(value.significand);
-    while ((words[WORDS - 1] & WORD_TOP) == 0) {
-        shift_left_one(words, WORDS);
+    while ((words_of(value.significand)[WORDS - 1] & WORD_TOP) == 0) {
+        shift_left_once(&value.significand);
         --value.sign_exponent;
     }
     return value;
@@ -100,19 +99,22 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     bool normal = biased >= 1;
     uint16_t shift = static_cast<uint16_t>(normal ? 11 : 12 - biased);
     if (shift > 64) return 0;
-    // In the processor's words a bit at a time, as Open Watcom shifts 64
-    // bits only by calls: the last bit shifted out is the half, any before
-    // it sticky.
+    // The last bit shifted out is the half, any before it sticky. A normal
+    // result loses its 11 bits at once; a subnormal one, rare, a bit at a
+    // time.
     uint64_t bits_of_double = value.significand;
     AliasedWord* words = words_of(bits_of_double);
     bool half = false;
     bool sticky = false;
-    for (; shift > 0; --shift) {
+    if (normal) {
+        sticky = (words[0] & 0x3FF) != 0;
+        half = (words[0] & 0x400) != 0;
+        shift_right_by(&bits_of_double, 11);
+    }
+    for (; !normal && shift > 0; --shift) {
         sticky = sticky || half;
         half = (words[0] & 1) != 0;
-        for (uint16_t index = 0; index < WORDS - 1; ++index)
-            words[index] = static_cast<ProcessorWord>(words[index] >> 1 | words[index + 1] << (WORD_BITS - 1));
-        words[WORDS - 1] = static_cast<ProcessorWord>(words[WORDS - 1] >> 1);
+        shift_right_once(&bits_of_double);
     }
     // To nearest, ties to even.
     bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (words[0] & 1) != 0);
