@@ -26,13 +26,15 @@ Extended multiply_extended(const Extended& left, const Extended& right) {
     ProcessorWord product[2 * WORDS];
     for (uint16_t index = 0; index < WORDS; ++index) product[index] = 0;
     for (uint16_t i = 0; i < WORDS; ++i) {
+        ProcessorWord* row = product + i;
+        ProcessorWord factor = left_words[i];
         ProcessorProduct carry = 0;
         for (uint16_t j = 0; j < WORDS; ++j) {
-            carry += multiply_words(left_words[i], right_words[j]) + product[i + j];
-            product[i + j] = static_cast<ProcessorWord>(carry);
+            carry += multiply_words(factor, right_words[j]) + row[j];
+            row[j] = static_cast<ProcessorWord>(carry);
             carry >>= WORD_BITS;
         }
-        product[i + WORDS] = static_cast<ProcessorWord>(carry);
+        row[WORDS] = static_cast<ProcessorWord>(carry);
     }
     // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
     // Summed in 16 bits, which may wrap on the way where int has 16: the
