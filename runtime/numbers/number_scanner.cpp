@@ -94,7 +94,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // The digits before the point less the zeros before the first nonzero
     // digit, on either side of the point: the scale of the digits taken.
     int16_t places = 0;
-    ProcessorWord* words = number.digit_words;  // cleared with the number
+    AliasedWord* words = words_of(number.digits);  // cleared with the number
     for (;; at.advance()) {
         uint8_t byte = at.peek();
         if (!is_digit(byte)) {
@@ -142,14 +142,9 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // taken, before any padding.
     number.integer_form = any_digit && !point && !marker;
     number.integer_negative = number.negative;
-    uint32_t low = 0;
-    bool high_clear = places <= SIGNIFICANT_DIGITS;
-    for (uint8_t index = DIGIT_WORDS; index > 0; --index) {
-        if (index > 32 / WORD_BITS)
-            high_clear = high_clear && words[index - 1] == 0;
-        else
-            low = low << (WORD_BITS % 32) | words[index - 1];
-    }
+    const AliasedHalf* halves = halves_of(number.digits);
+    uint32_t low = halves[0];
+    bool high_clear = places <= SIGNIFICANT_DIGITS && halves[1] == 0;
     number.integer_magnitude = high_clear && low <= MAGNITUDE_CAP ? low : MAGNITUDE_CAP;
 
     number.taken = taken;
@@ -228,9 +223,8 @@ void scan_text(StringValue text, ScannedNumber& number) {
 }
 
 uint64_t padded_digits(const ScannedNumber& number) {
-    uint64_t digits;
+    uint64_t digits = number.digits;
     AliasedWord* words = words_of(digits);
-    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) words[index] = number.digit_words[index];
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
         uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
         ProcessorWord factor = 1;

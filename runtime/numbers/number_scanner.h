@@ -22,11 +22,11 @@ struct ScannedNumber {
     // A decimal number is M × 10^exponent, M being the first
     // SIGNIFICANT_DIGITS digits from the first nonzero one padded with zeros
     // to that many (10^17 <= M < 10^18), which padded_digits gives. The scan
-    // keeps the digits it took, taken of them, as their value in the
-    // processor's words, least significant first; taken is 0 when the text
+    // keeps the digits it took, taken of them, as their value, gathered in
+    // the processor's words where it lies; taken is 0 when the text
     // has no nonzero digit. exponent is clamped to the decimal exponent
     // bounds.
-    ProcessorWord digit_words[DIGIT_WORDS];
+    uint64_t digits;
     uint8_t taken;
     int16_t exponent;
 
