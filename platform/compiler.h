@@ -104,16 +104,6 @@ extern "C" void x87_scale(const uint64_t* integer, const void* first, const void
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
-// integer (below 2^63) × first × second × third, stored as a double.
-extern "C" void x87_scale_to_double(const uint64_t* integer, const void* first, const void* second,
-                                    const void* third, uint64_t* result);
-#pragma aux x87_scale_to_double = \
-    "fild qword ptr [si]" \
-    "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "mov si,dx" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "fld tbyte ptr [bx]" "fmulp st(1),st" \
-    "fstp qword ptr [di]" "fwait" \
-    parm[si][ax][dx][bx][di] modify exact[si]
 extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
@@ -179,21 +169,6 @@ inline void x87_scale(const uint64_t* integer, const void* first, const void* se
                  "fldt %[third]\n\tfmulp\n\t"
                  "fstpt %[product]"
                  : [product] "=m"(*static_cast<X87Extended*>(product))
-                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
-                   [second] "m"(*static_cast<const X87Extended*>(second)),
-                   [third] "m"(*static_cast<const X87Extended*>(third))
-                 : "st", "st(1)");
-}
-
-// integer (below 2^63) × first × second × third, stored as a double.
-inline void x87_scale_to_double(const uint64_t* integer, const void* first, const void* second, const void* third,
-                                uint64_t* result) {
-    asm volatile("fildll %[integer]\n\t"
-                 "fldt %[first]\n\tfmulp\n\t"
-                 "fldt %[second]\n\tfmulp\n\t"
-                 "fldt %[third]\n\tfmulp\n\t"
-                 "fstpl %[result]"
-                 : [result] "=m"(*result)
                  : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
                    [second] "m"(*static_cast<const X87Extended*>(second)),
                    [third] "m"(*static_cast<const X87Extended*>(third))

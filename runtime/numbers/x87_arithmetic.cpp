@@ -59,15 +59,16 @@ void initialize(uint16_t control) { x87_initialize(&control); }
 
 // Every conversion takes the three products; a factor of exactly 1 changes
 // nothing. The result is the extended value, or with to_double the double
-// that it rounds to, stored straight from the register.
+// that it rounds to: the product is stored as its 80 bits and loaded again
+// for that, which keeps it exactly, so the double is the one the register
+// would give.
 void scale(uint64_t digits, int16_t exponent, void* result, bool to_double) {
     uint16_t previous = begin_step(ROUND_TO_NEAREST);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     decimal_factors(exponent, factors);
-    if (to_double)
-        x87_scale_to_double(&digits, factors[0], factors[1], factors[2], static_cast<uint64_t*>(result));
-    else
-        x87_scale(&digits, factors[0], factors[1], factors[2], result);
+    Extended product;
+    x87_scale(&digits, factors[0], factors[1], factors[2], to_double ? &product : result);
+    if (to_double) x87_extended_to_double(&product, static_cast<uint64_t*>(result));
     end_step(previous, ROUND_TO_NEAREST);
 }
 
