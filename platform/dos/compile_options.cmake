@@ -7,12 +7,12 @@
 # each run-time service that the command logic calls and in which an error
 # can arise, and on each function that reads its own frame or its caller's.
 # Through those a run-time error finds the command's call that led to it;
-# the frameless functions in between keep BP as they found it. Each
-# function has a segment of its own (-zm), so that the link's eliminate
-# drops those that nothing calls, and the packed file comes out smaller
-# (the image itself grows a little).
+# the frameless functions in between keep BP as they found it. Functions
+# share their object's code segment (no -zm): with a segment each the link
+# drops a few that nothing calls, but the map then no longer gives each
+# source's bytes, which bench/com-size reads off it.
 # tests/code/check-frames holds the program to this. calling_convention.h
 # gives the registers a function may change.
 set(LAPDOZER_DOS_CXX_OPTIONS
-  -bt=dos -0 -ms -fpi87 -za0x -os -ol -zp1 -s -zl -zls -of -zm -xd -wx -we -DLAPDOZER_DOS
+  -bt=dos -0 -ms -fpi87 -za0x -os -ol -zp1 -s -zl -zls -of -xd -wx -we -DLAPDOZER_DOS
   -fi=${CMAKE_CURRENT_LIST_DIR}/calling_convention.h)
