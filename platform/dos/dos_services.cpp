@@ -93,6 +93,8 @@ void (*const HANDLER_ENTRIES[])() = {
     divide_fault_entry, overflow_trap_entry,     critical_error_entry,
     arithmetic_entry,   coprocessor_fault_entry, coprocessor_break_entry,
 };
+static_assert(sizeof HANDLER_ENTRIES / sizeof HANDLER_ENTRIES[0] == platform::RunTimeHandler::coprocessor_break + 1,
+              "an entry for every kind of handler");
 
 platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));

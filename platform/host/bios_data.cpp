@@ -103,7 +103,8 @@ int above_standard_descriptors(int descriptor) {
 }
 
 // Opens without waiting, since a FIFO in the file's place would block the
-// open, and then refuses anything but a regular file.
+// open, and then refuses anything but a regular file. On a regular file
+// O_NONBLOCK changes no read, write or lock, so it stays set.
 void open_image(int mode) {
     const char* file = image_path();
     image_file = above_standard_descriptors(open(file, mode | O_NONBLOCK | O_CLOEXEC));
@@ -118,7 +119,6 @@ void open_image(int mode) {
     struct stat status {};
     if (fstat(image_file, &status) != 0) fail(errno);
     if (!S_ISREG(status.st_mode)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE);
-    if (fcntl(image_file, F_SETFL, 0) != 0) fail(errno);
 }
 
 bool passed(const timespec& deadline) {
@@ -155,12 +155,16 @@ void copy_image(Access wanted) {
     open_image(wanted == Access::exclusive ? O_RDWR : O_RDONLY);
     if (image_file >= 0) {
         lock(wanted == Access::exclusive ? LOCK_EX : LOCK_SH);
-        ssize_t got;
-        while ((got = pread(image_file, image + size_found, IMAGE_SIZE - size_found,
-                            static_cast<off_t>(size_found))) != 0) {
-            if (got > 0) size_found += static_cast<size_t>(got);
-            else if (errno != EINTR) fail(errno);
-            if (size_found == IMAGE_SIZE) break;
+        // Under the lock nothing writes the file, so a short read is its end.
+        while (size_found < IMAGE_SIZE) {
+            size_t wanted_bytes = IMAGE_SIZE - size_found;
+            ssize_t got = pread(image_file, image + size_found, wanted_bytes, static_cast<off_t>(size_found));
+            if (got < 0) {
+                if (errno != EINTR) fail(errno);
+                continue;
+            }
+            size_found += static_cast<size_t>(got);
+            if (static_cast<size_t>(got) < wanted_bytes) break;
         }
     }
     memcpy(image_found, image, sizeof image);
@@ -172,13 +176,13 @@ void copy_image(Access wanted) {
 // Undoes a store that the file took only in part: the bytes found go back,
 // and so does the file's length. Whether that works changes nothing of the
 // report, which names the first failure.
-bool put_back(size_t start, size_t stored, size_t end) {
+void put_back(size_t start, size_t stored, size_t end) {
     ssize_t put = 0;
     if (stored != 0) {
         do put = pwrite(image_file, image_found + start, stored, static_cast<off_t>(start));
         while (put < 0 && errno == EINTR);
     }
-    return put >= 0 && (size_found >= end || ftruncate(image_file, static_cast<off_t>(size_found)) == 0);
+    if (put >= 0 && size_found < end) ftruncate(image_file, static_cast<off_t>(size_found));
 }
 
 // Stores the written bytes in one write, then lets go of the file. Closing is
