@@ -30,12 +30,6 @@ BREAK   equ     3
 NMI     equ     4
 VECTORS equ     16
 
-; The system's call, past this hook.
-%macro  system_call 0
-        pushf
-        call    far [cs:previous_21]
-%endmacro
-
 hook:   cmp     ax, ARM
         je      arm
         cmp     ax, RESULTS

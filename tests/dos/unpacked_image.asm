@@ -4,12 +4,6 @@
 ; LAPDOZER.COM's first system call once it has unpacked itself.
 %include "tool.inc"
 
-; The system's call, past this hook.
-%macro  system_call 0
-        pushf
-        call    far [cs:previous_21]
-%endmacro
-
 hook:   cmp     ah, 30h
         jne     .pass
         cmp     byte [cs:copied], 0
