@@ -90,6 +90,8 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
     return outcome;
 }
 
+const char* const MISSING_FIELD = "(no such line in the report)";
+
 std::string report_field(const std::string& report, const std::string& keyword) {
     std::string start = keyword + " ";
     for (size_t at = 0; at < report.size();) {
@@ -100,5 +102,5 @@ std::string report_field(const std::string& report, const std::string& keyword) 
         if (line.compare(0, start.size(), start) == 0) return line.substr(start.size());
         at = end + 1;
     }
-    return "";
+    return MISSING_FIELD;
 }

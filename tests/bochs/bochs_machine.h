@@ -32,5 +32,7 @@ struct BochsOutcome {
 BochsOutcome run_on_bochs(const BochsRun& run);
 
 // One line of the loader's report without its keyword ("" when it has none):
-// report_field(report, "bios") gives "01 1E".
+// report_field(report, "bios") gives "01 1E". A report without the line, cut
+// short say, gives MISSING_FIELD, which no expected value equals.
+extern const char* const MISSING_FIELD;
 std::string report_field(const std::string& report, const std::string& keyword);
