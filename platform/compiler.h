@@ -1,4 +1,6 @@
-// The one place where the two compilers of the core differ. GCC builds it for
+// The one place where the two compilers of the core differ in spelling; the
+// x87 steps, whose two spellings differ in more, stand beside the arithmetic
+// that takes them (runtime/numbers/x87_steps.h). GCC builds the core for
 // the host in C++20; Open Watcom builds it for DOS in its C++98 with nullptr,
 // static_assert, decltype and long long (wpp -za0x). Everything else in the
 // core is written in the language that both accept. Two of Open Watcom's
@@ -26,6 +28,11 @@ inline void clear_object(Object& object) {
 // multi-word arithmetic. multiply_words gives that product.
 
 #if defined(__WATCOMC__)
+
+// The compiler, and whether it builds for an x86 processor: Open Watcom
+// builds the DOS program for the 8086.
+#define LAPDOZER_OPEN_WATCOM 1
+#define LAPDOZER_X86 1
 
 typedef uint16_t ProcessorWord;
 typedef uint32_t ProcessorProduct;
@@ -81,46 +88,14 @@ extern "C" void* lapdozer_frame_address();
 #pragma aux lapdozer_frame_address = "mov ax,bp" value[ax] modify exact[ax] nomemory
 #define LAPDOZER_FRAME_ADDRESS() lapdozer_frame_address()
 
-// The x87 steps, each one instruction sequence with its memory operands
-// given by address (Extended values as their 80-bit layout). With -fpi87
-// the compiler puts an FWAIT before every waiting coprocessor instruction,
-// as the 8087 needs; the FWAIT at the end of each sequence lets the unit
-// finish its store before the processor reads the result. Only the reset
-// is FNINIT, which does not wait: it must not deliver a fault still flagged.
-extern "C" void x87_store_control(uint16_t* control);
-#pragma aux x87_store_control = "fstcw word ptr [bx]" "fwait" parm[bx] modify exact[]
-extern "C" void x87_load_control(const uint16_t* control);
-#pragma aux x87_load_control = "fldcw word ptr [bx]" parm[bx] modify exact[]
-extern "C" void x87_initialize(const uint16_t* control);
-#pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
-// integer (below 2^63) × first × second × third, stored as an extended
-// value.
-extern "C" void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
-                          void* product);
-#pragma aux x87_scale = \
-    "fild qword ptr [si]" \
-    "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "mov si,dx" "fld tbyte ptr [si]" "fmulp st(1),st" \
-    "fld tbyte ptr [bx]" "fmulp st(1),st" \
-    "fstp tbyte ptr [di]" "fwait" \
-    parm[si][ax][dx][bx][di] modify exact[si]
-extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
-#pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
-    parm[si][di] modify exact[]
-extern "C" void x87_round_to_integer(const uint64_t* value, uint64_t* result);
-#pragma aux x87_round_to_integer = "fld qword ptr [si]" "frndint" "fstp qword ptr [di]" "fwait" \
-    parm[si][di] modify exact[]
-// The 16-bit store, then the status word. An unmasked fault of the store
-// reaches the NMI handler at once on an 8087, or at the FWAIT after it
-// where the fault comes through IRQ13; either way inside this sequence, so
-// the report names the conversion's call. The flags are not cleared here:
-// an FNCLEX racing the NMI would leave the handler a clear status word.
-extern "C" void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status);
-#pragma aux x87_store_integer16 = \
-    "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fstsw word ptr [bx]" "fwait" \
-    parm[si][di][bx] modify exact[]
-
 #elif defined(__GNUC__)
+
+#define LAPDOZER_OPEN_WATCOM 0
+#if defined(__i386__) || defined(__x86_64__)
+#define LAPDOZER_X86 1
+#else
+#define LAPDOZER_X86 0
+#endif
 
 typedef uint32_t ProcessorWord;
 typedef uint64_t ProcessorProduct;
@@ -146,62 +121,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit 
 #define LAPDOZER_FRAMED
 #define LAPDOZER_CONSTINIT constinit
 #define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
-
-#if defined(__i386__) || defined(__x86_64__)
-// The x87 steps, each one assembly statement that leaves the register stack
-// as it found it, with its memory operands given by address (Extended
-// values as their 80-bit layout).
-struct X87Extended {
-    uint8_t bytes[10];
-};
-
-inline void x87_store_control(uint16_t* control) { asm volatile("fnstcw %0" : "=m"(*control)); }
-inline void x87_load_control(const uint16_t* control) { asm volatile("fldcw %0" : : "m"(*control)); }
-inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfldcw %0" : : "m"(*control)); }
-
-// integer (below 2^63) × first × second × third, stored as an extended
-// value.
-inline void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
-                      void* product) {
-    asm volatile("fildll %[integer]\n\t"
-                 "fldt %[first]\n\tfmulp\n\t"
-                 "fldt %[second]\n\tfmulp\n\t"
-                 "fldt %[third]\n\tfmulp\n\t"
-                 "fstpt %[product]"
-                 : [product] "=m"(*static_cast<X87Extended*>(product))
-                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
-                   [second] "m"(*static_cast<const X87Extended*>(second)),
-                   [third] "m"(*static_cast<const X87Extended*>(third))
-                 : "st", "st(1)");
-}
-
-inline void x87_extended_to_double(const void* value, uint64_t* result) {
-    asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*static_cast<const X87Extended*>(value)) : "st");
-}
-
-inline void x87_round_to_integer(const uint64_t* value, uint64_t* result) {
-    asm volatile("fldl %1\n\tfrndint\n\tfstpl %0" : "=m"(*result) : "m"(*value) : "st");
-}
-
-// The 16-bit store, then the status word as the store left it. FIST rather
-// than FISTP: with the invalid operation unmasked a failing store leaves the
-// stack alone, so the pop comes after the flags are clear. When bit 7 tells
-// of an unmasked fault, FNCLEX clears it before a waiting instruction could
-// trap on it; the caller raises the fault's run-time error from the word.
-inline void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status) {
-    asm volatile("fldl %[value]\n\t"
-                 "fists %[result]\n\t"
-                 "fnstsw %[status]\n\t"
-                 "testb $0x80, %[status]\n\t"
-                 "jz 1f\n\t"
-                 "fnclex\n"
-                 "1:\n\t"
-                 "fstp %%st(0)"
-                 : [result] "=m"(*result), [status] "=m"(*status)
-                 : [value] "m"(*value)
-                 : "st", "cc");
-}
-#endif
 
 #else
 #error "The core is built by GCC (host) or Open Watcom (DOS)"

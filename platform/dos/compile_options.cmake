@@ -14,5 +14,5 @@
 # tests/code/check-frames holds the program to this. calling_convention.h
 # gives the registers a function may change.
 set(LAPDOZER_DOS_CXX_OPTIONS
-  -bt=dos -0 -ms -fpi87 -za0x -os -ol -zp1 -s -zl -zls -of -xd -wx -we -DLAPDOZER_DOS
+  -bt=dos -0 -ms -fpi87 -za0x -os -ol -zp1 -s -zl -zls -of -xd -wx -we
   -fi=${CMAKE_CURRENT_LIST_DIR}/calling_convention.h)

@@ -1,7 +1,7 @@
 // The same instructions serve the 8087 of the DOS machine and an x86 host,
 // so this arithmetic belongs to the core; it needs no system service. Its
-// steps are the same for both compilers; platform/compiler.h spells each
-// one as inline assembly. It is inline assembly, not long double
+// steps are the same for both compilers; x87_steps.h spells each one as
+// inline assembly. It is inline assembly, not long double
 // arithmetic, because a compiler is free to move long double operations
 // across a change of the control word, and Open Watcom has no long double.
 //
@@ -16,6 +16,7 @@
 
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/powers_of_ten.h"
+#include "runtime/numbers/x87_steps.h"
 
 static_assert(offsetof(Extended, sign_exponent) == 8, "Extended must have the layout of the 80-bit format");
 
