@@ -23,41 +23,12 @@ inline void clear_object(Object& object) {
     for (size_t index = 0; index < sizeof object; ++index) bytes[index] = 0;
 }
 
-// ProcessorWord is the widest integer that the processor multiplies in one
-// instruction, ProcessorProduct the type of its full product: the word of
-// multi-word arithmetic. multiply_words gives that product.
-
 #if defined(__WATCOMC__)
 
 // The compiler, and whether it builds for an x86 processor: Open Watcom
 // builds the DOS program for the 8086.
 #define LAPDOZER_OPEN_WATCOM 1
 #define LAPDOZER_X86 1
-
-typedef uint16_t ProcessorWord;
-typedef uint32_t ProcessorProduct;
-extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right);
-#pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
-
-// The processor's words, and the 32-bit halves, of a 64-bit value where it
-// lies in memory, least significant first: Open Watcom shifts and joins 64 bits only by calls.
-typedef ProcessorWord AliasedWord;
-typedef uint32_t AliasedHalf;
-
-// A 64-bit value shifted in place, down or up by one bit, or down by a
-// count below 64: Open Watcom shifts 64 bits by a variable count through a
-// call.
-extern "C" void shift_right_once(uint64_t* value);
-#pragma aux shift_right_once = \
-    "shr word ptr [bx+6],1" "rcr word ptr [bx+4],1" "rcr word ptr [bx+2],1" "rcr word ptr [bx],1" \
-    parm[bx] modify exact[]
-inline void shift_right_by(uint64_t* value, uint8_t count) {
-    for (; count != 0; --count) shift_right_once(value);
-}
-extern "C" void shift_left_once(uint64_t* value);
-#pragma aux shift_left_once = \
-    "shl word ptr [bx],1" "rcl word ptr [bx+2],1" "rcl word ptr [bx+4],1" "rcl word ptr [bx+6],1" \
-    parm[bx] modify exact[]
 
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
@@ -97,24 +68,6 @@ extern "C" void* lapdozer_frame_address();
 #define LAPDOZER_X86 0
 #endif
 
-typedef uint32_t ProcessorWord;
-typedef uint64_t ProcessorProduct;
-inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) {
-    return static_cast<ProcessorProduct>(left) * right;
-}
-
-// The processor's words, and the 32-bit halves, of a 64-bit value where it
-// lies in memory, least significant first; GCC is told that they alias it.
-typedef uint32_t __attribute__((__may_alias__)) AliasedWord;
-typedef uint32_t __attribute__((__may_alias__)) AliasedHalf;
-
-// A 64-bit value shifted in place, down or up by one bit, or down by a
-// count below 64.
-inline void shift_right_once(uint64_t* value) { *value >>= 1; }
-inline void shift_right_by(uint64_t* value, uint8_t count) { *value >>= count; }
-inline void shift_left_once(uint64_t* value) { *value <<= 1; }
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit value, least significant first");
-
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
 // Every function of the host build keeps its frame (-fno-omit-frame-pointer).
@@ -125,8 +78,3 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit 
 #else
 #error "The core is built by GCC (host) or Open Watcom (DOS)"
 #endif
-
-inline AliasedWord* words_of(uint64_t& value) { return reinterpret_cast<AliasedWord*>(&value); }
-inline const AliasedWord* words_of(const uint64_t& value) { return reinterpret_cast<const AliasedWord*>(&value); }
-inline AliasedHalf* halves_of(uint64_t& value) { return reinterpret_cast<AliasedHalf*>(&value); }
-inline const AliasedHalf* halves_of(const uint64_t& value) { return reinterpret_cast<const AliasedHalf*>(&value); }

@@ -5,6 +5,7 @@
 #include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/number_scanner.h"
+#include "runtime/numbers/word_operations.h"
 #include "runtime/numbers/x87_arithmetic.h"
 
 namespace {
@@ -19,7 +20,7 @@ Double double_from_bits(uint64_t bits) {
     return value;
 }
 
-uint32_t biased_exponent(uint64_t bits) { return halves_of(bits)[1] >> 20 & 0x7FF; }
+uint32_t biased_exponent(uint64_t bits) { return high_half(bits) >> 20 & 0x7FF; }
 
 // The bits of a double's pattern that lie below its units place: none for
 // a whole number or no number at all, the whole magnitude below 1.
@@ -35,9 +36,8 @@ uint64_t fraction_mask(uint64_t bits) {
 // the significand's top 21 bits, shifted down to the units place with no
 // bit lost.
 bool whole_integer16(uint64_t bits, int16_t& value) {
-    const AliasedHalf* halves = halves_of(bits);
-    if (halves[0] != 0) return false;
-    uint32_t top = halves[1];
+    if (low_half(bits) != 0) return false;
+    uint32_t top = high_half(bits);
     uint16_t exponent = static_cast<uint16_t>(top >> 20 & 0x7FF);
     uint32_t magnitude = 0;
     if (exponent >= ONE_EXPONENT) {

@@ -1,68 +1,59 @@
 #include "runtime/numbers/decimal_conversion.h"
 
 #include "runtime/numbers/powers_of_ten.h"
+#include "runtime/numbers/word_operations.h"
 
 namespace {
 
-const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
-const uint8_t WORDS = 64 / WORD_BITS;  // words of a significand
-const ProcessorWord WORD_TOP = static_cast<ProcessorWord>(1) << (WORD_BITS - 1);
-
-// One bit up through count words, least significant first.
-void shift_left_one(AliasedWord* words, uint16_t count) {
-    for (uint16_t index = count - 1; index > 0; --index)
-        words[index] = static_cast<ProcessorWord>(words[index] << 1 | words[index - 1] >> (WORD_BITS - 1));
-    words[0] = static_cast<ProcessorWord>(words[0] << 1);
-}
+const uint64_t TOP_BIT = 0x8000000000000000ull;
+const uint8_t DOUBLE_EXPONENT_SHIFT = 52;  // the exponent field's lowest bit
 
 }  // namespace
 
-Extended multiply_extended(const Extended& left, const Extended& right) {
-    // The 128-bit product, word by word as on paper, least significant word
-    // first, in the processor's own words: each partial product is one
-    // multiplication instruction on every target.
-    const AliasedWord* left_words = words_of(left.significand);
-    const AliasedWord* right_words = words_of(right.significand);
-    ProcessorWord product[2 * WORDS];
-    for (uint16_t index = 0; index < WORDS; ++index) product[index] = 0;
-    for (uint16_t i = 0; i < WORDS; ++i) {
-        ProcessorWord* row = product + i;
-        ProcessorWord factor = left_words[i];
-        ProcessorProduct carry = 0;
-        for (uint16_t j = 0; j < WORDS; ++j) {
-            carry += multiply_words(factor, right_words[j]) + row[j];
-            row[j] = static_cast<ProcessorWord>(carry);
-            carry >>= WORD_BITS;
-        }
-        row[WORDS] = static_cast<ProcessorWord>(carry);
-    }
-    // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
+void multiply_extended(const Extended& left, const Extended& right, Extended& result) {
     // Summed in 16 bits, which may wrap on the way where int has 16: the
     // products of the conversion stay far inside the format, so the result
-    // is exact.
+    // is exact. Taken first, as result may be either factor.
     uint16_t exponent = static_cast<uint16_t>(left.sign_exponent + right.sign_exponent - (EXTENDED_BIAS - 1));
-    if ((product[2 * WORDS - 1] & WORD_TOP) == 0) {
-        shift_left_one(product, 2 * WORDS);
+    // The 128-bit product, word by word as on paper, least significant word
+    // first, in the processor's own words: each partial product is one
+    // multiplication instruction on every target. Its lower and upper 64
+    // bits lie together, so each row runs on from the one into the other;
+    // only the lower half starts at zero, as each row writes its last word
+    // before the next reads it.
+    uint64_t product[2];
+    AliasedWord* row = words_of(product[0]);
+    for (AliasedWord* cell = row; cell != row + VALUE_WORDS; ++cell) *cell = 0;
+    const AliasedWord* left_word = words_of(left.significand);
+    for (const AliasedWord* rows_end = row + VALUE_WORDS; row != rows_end; ++row, ++left_word) {
+        ProcessorProduct carry = 0;
+        AliasedWord* cell = row;
+        const AliasedWord* right_word = words_of(right.significand);
+        for (const AliasedWord* row_end = row + VALUE_WORDS; cell != row_end; ++cell, ++right_word) {
+            carry += multiply_words(*left_word, *right_word) + *cell;
+            *cell = static_cast<ProcessorWord>(carry);
+            carry >>= WORD_BITS;
+        }
+        *cell = static_cast<ProcessorWord>(carry);
+    }
+    uint64_t& lower = product[0];
+    uint64_t& upper = product[1];
+    // Both factors lie in [1, 2) once scaled, so the product lies in [1, 4).
+    if (!top_bit_set(upper)) {
+        shift_left_once(&upper);
+        if (top_bit_set(lower)) upper |= 1;
+        shift_left_once(&lower);
         --exponent;
     }
-    // To nearest, ties to even: the low half is the remainder, and exactly
+    // To nearest, ties to even: the lower half is the remainder, and exactly
     // half a unit rounds up only an odd significand.
-    bool sticky = false;
-    for (uint16_t index = 0; index < WORDS - 1; ++index) sticky = sticky || product[index] != 0;
-    ProcessorWord remainder_top = product[WORDS - 1];
-    bool up = remainder_top > WORD_TOP || (remainder_top == WORD_TOP && (sticky || (product[WORDS] & 1) != 0));
-    Extended result;
-    AliasedWord* kept = words_of(result.significand);
-    for (uint16_t index = 0; index < WORDS; ++index) {
-        kept[index] = static_cast<ProcessorWord>(product[WORDS + index] + (up ? 1 : 0));
-        up = up && kept[index] == 0;
-    }
-    if (up) {
-        kept[WORDS - 1] = WORD_TOP;
+    bool up = lower > TOP_BIT || (lower == TOP_BIT && (low_half(upper) & 1) != 0);
+    if (up && ++upper == 0) {
+        upper = TOP_BIT;
         ++exponent;
     }
+    result.significand = upper;
     result.sign_exponent = exponent;
-    return result;
 }
 
 // One bit at a time: the padded digits lack at most 7, and the few other
@@ -71,7 +62,7 @@ Extended normalized(uint64_t integer) {
     Extended value;
     value.significand = integer;
     value.sign_exponent = EXTENDED_BIAS + 63;
-    while ((words_of(value.significand)[WORDS - 1] & WORD_TOP) == 0) {
+    while (!top_bit_set(value.significand)) {
         shift_left_once(&value.significand);
         --value.sign_exponent;
     }
@@ -82,7 +73,7 @@ Extended scale_decimal(uint64_t digits, int16_t exponent) {
     Extended value = normalized(digits);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     uint8_t count = decimal_factors(exponent, factors);
-    for (uint8_t index = 0; index < count; ++index) value = multiply_extended(value, *factors[index]);
+    for (uint8_t index = 0; index < count; ++index) multiply_extended(value, *factors[index], value);
     return value;
 }
 
@@ -105,26 +96,27 @@ uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule) 
     // result loses its 11 bits at once; a subnormal one, rare, a bit at a
     // time.
     uint64_t bits_of_double = value.significand;
-    AliasedWord* words = words_of(bits_of_double);
     bool half = false;
     bool sticky = false;
     if (normal) {
-        sticky = (words[0] & 0x3FF) != 0;
-        half = (words[0] & 0x400) != 0;
+        uint32_t low = low_half(bits_of_double);
+        sticky = (low & 0x3FF) != 0;
+        half = (low & 0x400) != 0;
         shift_right_by(&bits_of_double, 11);
     }
     for (; !normal && shift > 0; --shift) {
         sticky = sticky || half;
-        half = (words[0] & 1) != 0;
+        half = (low_half(bits_of_double) & 1) != 0;
         shift_right_once(&bits_of_double);
     }
     // To nearest, ties to even.
-    bool up = (normal || rule == SubnormalResults::rounded) && half && (sticky || (words[0] & 1) != 0);
-    for (uint16_t index = 0; up && index < WORDS; ++index) up = ++words[index] == 0;
+    if ((normal || rule == SubnormalResults::rounded) && half && (sticky || (low_half(bits_of_double) & 1) != 0))
+        ++bits_of_double;
     // Adding the bits to the exponent field one below lets a rounding carry
     // into 2^53 step the exponent up by itself; a subnormal that rounds up
     // to 2^52 units is 2^-1022, which is the same bit pattern.
     if (normal)
-        words[WORDS - 1] = static_cast<ProcessorWord>(words[WORDS - 1] + (static_cast<ProcessorWord>(biased - 1) << (52 - (WORDS - 1) * WORD_BITS)));
+        add_in_top_word(bits_of_double, static_cast<ProcessorWord>(static_cast<ProcessorWord>(biased - 1)
+                                                                   << (DOUBLE_EXPONENT_SHIFT - TOP_WORD_SHIFT)));
     return bits_of_double;
 }

@@ -19,8 +19,9 @@ struct SubnormalResults {
 // A nonzero integer as the extended value it is exactly.
 Extended normalized(uint64_t integer);
 
-// The product, rounded to a 64-bit significand, to nearest, ties to even.
-Extended multiply_extended(const Extended& left, const Extended& right);
+// The product, rounded to a 64-bit significand, to nearest, ties to even,
+// into result, which may be either factor.
+void multiply_extended(const Extended& left, const Extended& right, Extended& result);
 
 // digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by
 // the powers of ten that make up 10^exponent: one rounded product for each

@@ -1,6 +1,7 @@
 #include "runtime/numbers/number_scanner.h"
 
 #include "runtime/frame/run_time_error.h"
+#include "runtime/numbers/word_operations.h"
 
 namespace {
 
@@ -9,17 +10,16 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 // Just above every magnitude that a type mark accepts.
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 
-// The significant digits are gathered in the processor's words, least
-// significant first, each step one multiplication a word: the 64-bit
-// arithmetic of the 16-bit build would call a library routine for each.
-const uint8_t WORD_BITS = sizeof(ProcessorWord) * 8;
-
-// words × factor + addend, the addend below 10.
-void multiply_add(AliasedWord words[DIGIT_WORDS], ProcessorWord factor, uint8_t addend) {
+// value × factor + addend, the addend below 10. The significant digits are
+// gathered in the processor's words, least significant first, each step one
+// multiplication a word: the 64-bit arithmetic of the 16-bit build would
+// call a library routine for each.
+void multiply_add(uint64_t& value, ProcessorWord factor, uint8_t addend) {
     ProcessorProduct carry = addend;
-    for (uint8_t index = 0; index < DIGIT_WORDS; ++index) {
-        carry += multiply_words(words[index], factor);
-        words[index] = static_cast<ProcessorWord>(carry);
+    AliasedWord* word = words_of(value);
+    for (const AliasedWord* end = word + VALUE_WORDS; word != end; ++word) {
+        carry += multiply_words(*word, factor);
+        *word = static_cast<ProcessorWord>(carry);
         carry >>= WORD_BITS;
     }
 }
@@ -94,7 +94,6 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // The digits before the point less the zeros before the first nonzero
     // digit, on either side of the point: the scale of the digits taken.
     int16_t places = 0;
-    AliasedWord* words = words_of(number.digits);  // cleared with the number
     for (;; at.advance()) {
         uint8_t byte = at.peek();
         if (!is_digit(byte)) {
@@ -110,7 +109,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         if (taken == 0 && digit == 0) {
             --places;
         } else if (taken < SIGNIFICANT_DIGITS) {
-            multiply_add(words, 10, digit);
+            multiply_add(number.digits, 10, digit);  // cleared with the number
             ++taken;
         }
     }
@@ -142,17 +141,22 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
     // taken, before any padding.
     number.integer_form = any_digit && !point && !marker;
     number.integer_negative = number.negative;
-    const AliasedHalf* halves = halves_of(number.digits);
-    uint32_t low = halves[0];
-    bool high_clear = places <= SIGNIFICANT_DIGITS && halves[1] == 0;
+    uint32_t low = low_half(number.digits);
+    bool high_clear = places <= SIGNIFICANT_DIGITS && high_half(number.digits) == 0;
     number.integer_magnitude = high_clear && low <= MAGNITUDE_CAP ? low : MAGNITUDE_CAP;
 
     number.taken = taken;
     if (taken == 0) return;
-    int32_t exponent = static_cast<int32_t>(written_exponent) - SIGNIFICANT_DIGITS + places;
-    if (exponent < MIN_DECIMAL_EXPONENT) exponent = MIN_DECIMAL_EXPONENT;
-    if (exponent > MAX_DECIMAL_EXPONENT) exponent = MAX_DECIMAL_EXPONENT;
-    number.exponent = static_cast<int16_t>(exponent);
+    // The scan examines at most SCAN_LIMIT characters, so the scale of the
+    // digits is small, and each bound is compared before the sum: 16 bits
+    // hold every step.
+    int16_t scale = static_cast<int16_t>(places - SIGNIFICANT_DIGITS);
+    if (written_exponent < MIN_DECIMAL_EXPONENT - scale)
+        number.exponent = MIN_DECIMAL_EXPONENT;
+    else if (written_exponent > MAX_DECIMAL_EXPONENT - scale)
+        number.exponent = MAX_DECIMAL_EXPONENT;
+    else
+        number.exponent = static_cast<int16_t>(written_exponent + scale);
 }
 
 // The value of a digit in radix 2^radix_bits, or 0xFF for no digit.
@@ -224,12 +228,11 @@ void scan_text(StringValue text, ScannedNumber& number) {
 
 uint64_t padded_digits(const ScannedNumber& number) {
     uint64_t digits = number.digits;
-    AliasedWord* words = words_of(digits);
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
         uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
         ProcessorWord factor = 1;
         for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<ProcessorWord>(factor * 10);
-        multiply_add(words, factor, 0);
+        multiply_add(digits, factor, 0);
         missing = static_cast<uint8_t>(missing - step);
     }
     return digits;

@@ -12,9 +12,6 @@ const int16_t EXPONENT_CAP = 32767;     // largest written exponent
 const int16_t MIN_DECIMAL_EXPONENT = -346;
 const int16_t MAX_DECIMAL_EXPONENT = 314;
 
-// The words of a 64-bit value.
-const uint8_t DIGIT_WORDS = 8 / sizeof(ProcessorWord);
-
 struct ScannedNumber {
     bool radix;     // written after "&H", "&O" or a lone "&"
     bool negative;  // a minus sign was written

@@ -129,20 +129,26 @@ TEST(PowersOfTen, TheTableHoldsEachEntryOnce) {
 constexpr uint64_t TOP = uint64_t{1} << 63;
 constexpr uint16_t ONE = EXTENDED_BIAS;  // the sign_exponent of [1, 2)
 
+Extended product_of(const Extended& left, const Extended& right) {
+    Extended result;
+    multiply_extended(left, right, result);
+    return result;
+}
+
 TEST(MultiplyExtended, RoundsToNearestWithTiesToEven) {
     // (2^63 + 2^31)^2 = 2^126 + 2^95 + 2^62: a tie below an even significand.
-    Extended low_tie = multiply_extended({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{1} << 31), ONE});
+    Extended low_tie = product_of({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{1} << 31), ONE});
     EXPECT_EQ(low_tie.significand, TOP + (uint64_t{1} << 32));
     EXPECT_EQ(low_tie.sign_exponent, ONE);
     // (2^63 + 2^31)(2^63 + 3 × 2^31): a tie above an odd one goes up.
-    Extended odd_tie = multiply_extended({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{3} << 31), ONE});
+    Extended odd_tie = product_of({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{3} << 31), ONE});
     EXPECT_EQ(odd_tie.significand, TOP + (uint64_t{1} << 33) + 2);
     // 1.5 × 1.5 = 2.25: the product's top bit moves up one place.
-    Extended carried = multiply_extended({0xC000000000000000, ONE}, {0xC000000000000000, ONE});
+    Extended carried = product_of({0xC000000000000000, ONE}, {0xC000000000000000, ONE});
     EXPECT_EQ(carried.significand, 0x9000000000000000);
     EXPECT_EQ(carried.sign_exponent, ONE + 1);
     // 10^8 × 10^8 is exact: the table's own 10^16.
-    Extended product = multiply_extended(power_of_ten(false, 0, 7), power_of_ten(false, 0, 1));
+    Extended product = product_of(power_of_ten(false, 0, 7), power_of_ten(false, 0, 1));
     EXPECT_EQ(product.significand, power_of_ten(false, 1, 1).significand);
     EXPECT_EQ(product.sign_exponent, power_of_ten(false, 1, 1).sign_exponent);
 }
