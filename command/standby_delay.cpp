@@ -4,10 +4,9 @@
 #include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 #include "runtime/frame/error_location.h"
+#include "runtime/frame/program_entries.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/argument_number.h"
-
-LAPDOZER_CONSTINIT const uint8_t* command_tail_location = nullptr;
 
 namespace {
 
@@ -85,11 +84,11 @@ void clear_command_state() {
     clear_object(command);
 }
 
-void split_arguments(int16_t& count, StringValue* list, int16_t most) {
+void split_arguments(const uint8_t* command_tail, int16_t& count, StringValue* list, int16_t most) {
     void* caller = enter_procedure(LAPDOZER_FRAME_ADDRESS());
     count = 0;
     StringValue* argument = nullptr;  // the one being extended, none after a comma
-    const uint8_t* tail = command_tail_location;
+    const uint8_t* tail = command_tail;
     while (*tail == BLANK) ++tail;
     for (; *tail != CR && *tail != NUL; ++tail) {
         uint8_t byte = upper_case(*tail);
@@ -106,9 +105,9 @@ void split_arguments(int16_t& count, StringValue* list, int16_t most) {
     leave_procedure(caller);
 }
 
-void run_command() {
+void run_command(const uint8_t* command_tail) {
     enter_procedure(LAPDOZER_FRAME_ADDRESS());
-    split_arguments(command.argument_count, command.arguments, MAX_ARGUMENTS);
+    split_arguments(command_tail, command.argument_count, command.arguments, MAX_ARGUMENTS);
     // split_arguments has turned a to z into A to Z.
     StringValue first = command.arguments[0];
     if (first.length == 1 && first[0] == 'H') print_help_screen();

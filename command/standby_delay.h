@@ -10,16 +10,8 @@ const int16_t MAX_ARGUMENTS = 2;
 const uint16_t STANDBY_HOURS_OFFSET = 0x00C9;
 const uint16_t STANDBY_MINUTES_OFFSET = 0x00C8;
 
-// The command tail's location, recorded by start-up: the bytes typed after
-// the program name, ended by CR.
-extern const uint8_t* command_tail_location;
-
-// Splits the command tail at commas into at most `most` arguments, each
-// entry given empty and extended in place.
-void split_arguments(int16_t& count, StringValue* arguments, int16_t most);
-
-// The program's main routine; every path ends the program.
-LAPDOZER_NO_RETURN void run_command();
-
-// Gives the command logic's variables their start values.
-void clear_command_state();
+// Splits the command tail (ended by CR) at commas into at most `most`
+// arguments, each entry given empty and extended in place. The command's
+// entries for start-up, run_command and clear_command_state, stand in
+// runtime/frame/program_entries.h.
+void split_arguments(const uint8_t* command_tail, int16_t& count, StringValue* arguments, int16_t most);

@@ -9,7 +9,7 @@
 #include "platform/dos_services.h"
 #include "platform/host/host.h"
 #include "platform/ports.h"
-#include "runtime/frame/handlers.h"
+#include "runtime/frame/program_entries.h"
 
 namespace {
 

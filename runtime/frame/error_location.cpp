@@ -1,7 +1,7 @@
 #include "runtime/frame/error_location.h"
 
-#include "command/standby_delay.h"
 #include "platform/dos_services.h"
+#include "runtime/frame/program_entries.h"
 
 namespace {
 

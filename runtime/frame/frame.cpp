@@ -1,6 +1,5 @@
 // Start-up, the end steps and the run-time error report: the frame around
 // the command logic.
-#include "command/standby_delay.h"
 #include "platform/bios_data.h"
 #include "platform/dos_services.h"
 #include "platform/ports.h"
@@ -11,6 +10,7 @@
 #include "runtime/frame/frame_state.h"
 #include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
+#include "runtime/frame/program_entries.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/frame/string_area.h"
 #include "runtime/numbers/floating_point.h"
@@ -167,7 +167,7 @@ void start_program() {
     frame_state.version = platform::get_system_version();
     if (frame_state.version.major < 2) platform::terminate_old();
     platform::shrink_memory_block();
-    command_tail_location = platform::command_tail();
+    frame_state.command_tail = platform::command_tail();
     frame_state.environment = platform::environment_block();
     clear_command_state();
     clear_procedure_frames();
@@ -181,7 +181,7 @@ void start_program() {
     frame_state.break_checking = platform::get_break_checking();
     platform::set_break_checking(0);
     prepare_string_area();
-    run_command();
+    run_command(frame_state.command_tail);
 }
 
 void end_program() {

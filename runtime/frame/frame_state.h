@@ -7,6 +7,7 @@
 struct FrameState {
     ErrorCode current_error_code;
     platform::SystemVersion version;
+    const uint8_t* command_tail;
     const uint8_t* environment;
     uint8_t break_checking;
     platform::InterruptVector divide_vector_found;  // vector 00h before anything

@@ -27,6 +27,3 @@ LAPDOZER_NO_RETURN void LAPDOZER_FRAMED raise_error(ErrorCode code);
 
 // The normal end of the program, exit status 0.
 LAPDOZER_NO_RETURN void LAPDOZER_FRAMED end_program();
-
-// The program's entry.
-LAPDOZER_NO_RETURN void start_program();

@@ -40,8 +40,6 @@ void shutdown_floating_point();
 // division by zero, overflow.
 LAPDOZER_NO_RETURN void raise_arithmetic_fault(uint16_t faults);
 
-// The fault handler's entry for the coprocessor's interrupt (the NMI), once
-// the platform has found that the coprocessor raised it and has cleared its
-// flags: raises the run-time error of the unmasked faults of the status
-// word that the unit held, as the control word in force masks them.
-LAPDOZER_NO_RETURN void coprocessor_fault_handler(uint16_t status_word);
+// The fault handler's entry for the coprocessor's interrupt (the NMI),
+// coprocessor_fault_handler, stands with the platform's other entries in
+// runtime/frame/program_entries.h.

@@ -1,12 +1,14 @@
 // NUMBERS.COM: the lines of every number engine case on standard output,
 // from the DOS build of the decimal conversion. It replaces the program's
 // start_program and takes nothing else of the run time.
+#include "runtime/frame/program_entries.h"
 #include "tests/dos/number_engine_cases.h"
 
 extern "C" void probe_write(const uint8_t* bytes, uint16_t count);
 #pragma aux probe_write = "mov bx,1" "mov ah,40h" "int 21h" parm[dx][cx] modify exact[ax bx]
-
-void start_program();
+// Function 4Ch with exit status 0.
+extern "C" void probe_exit();
+#pragma aux probe_exit = "mov ax,4C00h" "int 21h" aborts
 
 void start_program() {
     uint8_t line[NUMBER_CASE_LINE_LENGTH];
@@ -19,4 +21,5 @@ void start_program() {
         number_case_line(generated_number_case(seed), line);
         probe_write(line, NUMBER_CASE_LINE_LENGTH);
     }
+    probe_exit();
 }

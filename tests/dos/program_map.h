@@ -28,7 +28,7 @@ inline std::pair<unsigned long, unsigned long> run_command_extent() {
     auto symbols = map_symbols();
     unsigned long start = 0;
     for (const auto& [address, name] : symbols)
-        if (name.find(" run_command()") != std::string::npos) start = address;
+        if (name.find(" run_command(") != std::string::npos) start = address;
     if (start == 0) return {0, 0};
     unsigned long end = ~0ul;
     for (const auto& [address, name] : symbols)

@@ -122,9 +122,8 @@ TEST(Command, SplitsOnlyAtCommas) {
     StringValue arguments[3]{};
     platform_double::reset();
     const uint8_t tail[] = "  a b,,\tc,d,e\r";
-    command_tail_location = tail;
     prepare_string_area();
-    split_arguments(count, arguments, 3);
+    split_arguments(tail, count, arguments, 3);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(arguments[0].bytes), arguments[0].length), "A B");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(arguments[1].bytes), arguments[1].length), "\tC");

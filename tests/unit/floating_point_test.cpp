@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/frame/program_entries.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/x87_arithmetic.h"
