@@ -41,10 +41,6 @@ struct CommandState {
 };
 CommandState command;
 
-inline uint8_t upper_case(uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
-}
-
 // A line of the box between its side bytes: a text line, or without a text
 // a run of one byte (the double line of a border, or blanks).
 void print_box_line(int16_t left, const char* text, int16_t run, int16_t right) {

@@ -62,6 +62,11 @@ inline bool operator==(InterruptVector left, InterruptVector right) {
     return left.offset == right.offset && left.segment == right.segment;
 }
 
+// The vectors of the NMI, through which an 8087 reports its faults, and of
+// Ctrl-C, which the coprocessor arithmetic takes over.
+const uint8_t NMI_VECTOR = 0x02;
+const uint8_t BREAK_VECTOR = 0x23;
+
 // Functions 35h and 25h.
 InterruptVector get_interrupt_vector(uint8_t number);
 void set_interrupt_vector(uint8_t number, InterruptVector vector);

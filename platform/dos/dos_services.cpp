@@ -26,8 +26,8 @@ const uint16_t BLOCK_END_OFFSET = 0x02;
 const uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
 const uint16_t TAIL_OFFSET = 0x81;
 const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
-const uint8_t NMI_VECTOR = 0x02;
-const uint8_t BREAK_VECTOR = 0x23;
+using platform::BREAK_VECTOR;
+using platform::NMI_VECTOR;
 // The byte that function 06h takes for a read, written through function 40h.
 const uint8_t DIRECT_INPUT_BYTE = 0xFF;
 

@@ -61,9 +61,13 @@ bool whole_integer16(uint64_t bits, int16_t& value) {
 // cannot change its value is not taken in either: rounding down a whole
 // number, or storing a whole number in range as an integer.
 struct ArithmeticEngine {
-    // The magnitude of digits × 10^exponent (digits not 0) as a double;
-    // error 6 when it reaches OVERFLOW_THRESHOLD.
-    uint64_t (*decimal_magnitude)(uint64_t digits, int16_t exponent);
+    // digits × 10^exponent, rounded to 64 bits.
+    Extended (*scale_decimal)(uint64_t digits, int16_t exponent);
+    // A value below OVERFLOW_THRESHOLD as the bits of a double.
+    uint64_t (*to_double)(const Extended& value);
+    // Where the arithmetic has it (else nullptr): both at once, for an
+    // exponent below FIRST_EXPONENT_TO_CHECK.
+    uint64_t (*scale_to_double)(uint64_t digits, int16_t exponent);
     // round_down of a value that is not a whole number.
     uint64_t (*round_fraction)(uint64_t bits);
     // to_integer16 of a value that is not a whole number in range.
@@ -74,11 +78,17 @@ struct ArithmeticEngine {
 // cannot reach OVERFLOW_THRESHOLD.
 const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 
-uint64_t truncated_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    Extended value = scale_decimal(digits, exponent);
+// The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
+// when it reaches OVERFLOW_THRESHOLD.
+uint64_t decimal_magnitude(const ArithmeticEngine& engine, uint64_t digits, int16_t exponent) {
+    if (exponent < FIRST_EXPONENT_TO_CHECK && engine.scale_to_double != nullptr)
+        return engine.scale_to_double(digits, exponent);
+    Extended value = engine.scale_decimal(digits, exponent);
     if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    return extended_to_double(value, SubnormalResults::truncated);
+    return engine.to_double(value);
 }
+
+uint64_t truncated_to_double(const Extended& value) { return extended_to_double(value, SubnormalResults::truncated); }
 
 // Toward minus infinity: a negative magnitude goes up to the next whole
 // number, and a carry out of the fraction steps the exponent.
@@ -93,29 +103,20 @@ uint64_t integer_round_fraction(uint64_t bits) {
 // for the fault handler.
 int16_t integer_store_integer16(uint64_t) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
 
-const ArithmeticEngine SOFTWARE_ENGINE = {truncated_decimal_magnitude, integer_round_fraction,
+const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, nullptr, integer_round_fraction,
                                           integer_store_integer16};
 
 #if LAPDOZER_X87
-// Where no overflow can arise, the products go straight on to the double.
-uint64_t x87_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    if (exponent < FIRST_EXPONENT_TO_CHECK) return x87::scale_to_double(digits, exponent);
-    Extended value = x87::scale_decimal(digits, exponent);
-    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    return x87::extended_to_double(value, x87::ROUND_TO_NEAREST);
-}
+uint64_t x87_to_double(const Extended& value) { return x87::extended_to_double(value, x87::ROUND_TO_NEAREST); }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {x87_decimal_magnitude, x87::round_down, x87::to_integer16};
+const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::scale_to_double, x87::round_down,
+                                             x87::to_integer16};
 #else
 // Without an x87 unit the coprocessor mode takes the integer engine with
 // the coprocessor's rounding; both give the same bits.
-uint64_t rounded_decimal_magnitude(uint64_t digits, int16_t exponent) {
-    Extended value = scale_decimal(digits, exponent);
-    if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    return extended_to_double(value, SubnormalResults::rounded);
-}
+uint64_t rounded_to_double(const Extended& value) { return extended_to_double(value, SubnormalResults::rounded); }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {rounded_decimal_magnitude, integer_round_fraction,
+const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, nullptr, integer_round_fraction,
                                              integer_store_integer16};
 #endif
 
@@ -144,7 +145,7 @@ uint64_t value_with(const ArithmeticEngine& engine, const ScannedNumber& number)
         if (radix_magnitude != 0)
             magnitude = extended_to_double(normalized(radix_magnitude), SubnormalResults::rounded);
     } else if (number.taken != 0) {
-        magnitude = engine.decimal_magnitude(padded_digits(number), number.exponent);
+        magnitude = decimal_magnitude(engine, padded_digits(number), number.exponent);
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }

@@ -19,8 +19,8 @@ uint16_t control_word_found;
 // coprocessor's fault interrupt (the NMI) and Ctrl-C. In every mode: the
 // entries of the arithmetic instructions, 34h to 3Dh, with 3Eh kept beside
 // them.
-const uint8_t NMI_VECTOR = 0x02;
-const uint8_t BREAK_VECTOR = 0x23;
+using platform::BREAK_VECTOR;
+using platform::NMI_VECTOR;
 const uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
 const uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
 const uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh

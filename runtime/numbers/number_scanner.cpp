@@ -1,5 +1,6 @@
 #include "runtime/numbers/number_scanner.h"
 
+#include "runtime/console/control_codes.h"
 #include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/word_operations.h"
 
@@ -34,6 +35,8 @@ public:
     explicit Cursor(StringValue text) : bytes_(text.bytes), length_(text.length), position_(0), limit_(text.length) {}
 
     uint8_t peek() const;
+    // The byte, with a to z as A to Z: letters are read in either case.
+    uint8_t peek_upper_case() const;
     void advance() { ++position_; }
     uint16_t position() const { return position_; }
 
@@ -66,12 +69,10 @@ bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\
 // Out of line: Open Watcom would otherwise copy the test into every caller.
 uint8_t Cursor::peek() const { return position_ < limit_ ? bytes_[position_] : END; }
 
+uint8_t Cursor::peek_upper_case() const { return upper_case(peek()); }
+
 void Cursor::skip_ignored() {
     while (is_ignored(peek())) advance();
-}
-
-uint8_t upper_case(uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
 }
 
 bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
@@ -116,7 +117,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 
     bool marker = false;
     int16_t written_exponent = 0;
-    uint8_t byte = upper_case(at.peek());
+    uint8_t byte = at.peek_upper_case();
     if (byte == 'E' || byte == 'D') {
         marker = true;
         at.advance();
@@ -159,11 +160,11 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         number.exponent = static_cast<int16_t>(written_exponent + scale);
 }
 
-// The value of a digit in radix 2^radix_bits, or 0xFF for no digit.
+// The value of a digit in radix 2^radix_bits, given in upper case, or 0xFF
+// for no digit.
 uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
     uint8_t value = 0xFF;
     if (is_digit(byte)) value = static_cast<uint8_t>(byte - '0');
-    byte = upper_case(byte);
     if (byte >= 'A' && byte <= 'F') value = static_cast<uint8_t>(byte - 'A' + 10);
     if ((value >> radix_bits) != 0) value = 0xFF;
     return value;
@@ -179,7 +180,7 @@ void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     uint32_t accumulator = 0;
     bool any_digit = false;
     bool carry = false;
-    for (uint8_t digit; !carry && (digit = radix_digit(at.peek(), radix_bits)) != 0xFF; at.advance()) {
+    for (uint8_t digit; !carry && (digit = radix_digit(at.peek_upper_case(), radix_bits)) != 0xFF; at.advance()) {
         for (uint8_t bit = 0; bit < radix_bits; ++bit) {
             carry = carry || (accumulator & 0x80000000) != 0;
             accumulator <<= 1;
@@ -213,7 +214,7 @@ void scan_text(StringValue text, ScannedNumber& number) {
     if (at.peek() == '&') {
         at.advance();
         radix_bits = 3;
-        uint8_t letter = upper_case(at.peek());
+        uint8_t letter = at.peek_upper_case();
         if (letter == 'H' || letter == 'O') {
             at.advance();
             if (letter == 'H') radix_bits = 4;

@@ -1,9 +1,9 @@
 // The same instructions serve the 8087 of the DOS machine and an x86 host,
 // so this arithmetic belongs to the core; it needs no system service. Its
 // steps are the same for both compilers; x87_steps.h spells each one as
-// inline assembly. It is inline assembly, not long double
-// arithmetic, because a compiler is free to move long double operations
-// across a change of the control word, and Open Watcom has no long double.
+// inline assembly. It is inline assembly, not long double arithmetic,
+// because a compiler is free to move long double operations across a
+// change of the control word, and Open Watcom has no long double.
 //
 // Only the 16-bit store can meet an unmasked fault: the products stay far
 // inside the 80-bit range, the decimal value is stored as a double only
@@ -32,20 +32,49 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
 
-// 64-bit precision and the given rounding for one step: the step's control
-// word is loaded only when it differs from the one in force, which
-// end_step then puts back. Functions rather than a guard object, which
-// Open Watcom would give type information; out of line, so that no step
-// holds a copy of either.
-uint16_t begin_step(uint16_t rounding) {
+// A step's x87 sequence, on one operand and one result given by address.
+typedef void (*StepSequence)(const void* operand, void* result);
+
+// Runs one step's sequence with 64-bit precision and the given rounding: the
+// step's control word is loaded only when it differs from the one in force,
+// which is then put back. One function rather than a guard object, which
+// Open Watcom would give type information.
+void run_step(StepSequence sequence, uint16_t rounding, const void* operand, void* result) {
     uint16_t previous = control_word();
     uint16_t work = with_rounding(previous, rounding);
     if (work != previous) x87_load_control(&work);
-    return previous;
+    sequence(operand, result);
+    if (work != previous) x87_load_control(&previous);
 }
 
-void end_step(uint16_t previous, uint16_t rounding) {
-    if (with_rounding(previous, rounding) != previous) x87_load_control(&previous);
+// The operand of the scale: the digits and the three factors of the power
+// of ten, each exactly 1 where the power needs fewer.
+struct Scaling {
+    Scaling(uint64_t scaled_digits, int16_t exponent) : digits(scaled_digits) { decimal_factors(exponent, factors); }
+
+    uint64_t digits;
+    const Extended* factors[DECIMAL_FACTOR_PLACES];
+};
+
+void scale_sequence(const void* operand, void* product) {
+    const Scaling* scaling = static_cast<const Scaling*>(operand);
+    x87_scale(&scaling->digits, scaling->factors[0], scaling->factors[1], scaling->factors[2], product);
+}
+
+void to_double_sequence(const void* value, void* result) {
+    x87_extended_to_double(value, static_cast<uint64_t*>(result));
+}
+
+// The product is stored as its 80 bits and loaded again, which keeps it
+// exactly, so the double is the one the register would give.
+void scale_to_double_sequence(const void* operand, void* result) {
+    Extended product;
+    scale_sequence(operand, &product);
+    to_double_sequence(&product, result);
+}
+
+void round_sequence(const void* value, void* result) {
+    x87_round_to_integer(static_cast<const uint64_t*>(value), static_cast<uint64_t*>(result));
 }
 
 }  // namespace
@@ -58,46 +87,29 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { x87_initialize(&control); }
 
-// Every conversion takes the three products; a factor of exactly 1 changes
-// nothing. The result is the extended value, or with to_double the double
-// that it rounds to: the product is stored as its 80 bits and loaded again
-// for that, which keeps it exactly, so the double is the one the register
-// would give.
-void scale(uint64_t digits, int16_t exponent, void* result, bool to_double) {
-    uint16_t previous = begin_step(ROUND_TO_NEAREST);
-    const Extended* factors[DECIMAL_FACTOR_PLACES];
-    decimal_factors(exponent, factors);
-    Extended product;
-    x87_scale(&digits, factors[0], factors[1], factors[2], to_double ? &product : result);
-    if (to_double) x87_extended_to_double(&product, static_cast<uint64_t*>(result));
-    end_step(previous, ROUND_TO_NEAREST);
-}
-
 Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    Extended value;
-    scale(digits, exponent, &value, false);
-    return value;
+    Scaling scaling(digits, exponent);
+    Extended product;
+    run_step(scale_sequence, ROUND_TO_NEAREST, &scaling, &product);
+    return product;
 }
 
 uint64_t scale_to_double(uint64_t digits, int16_t exponent) {
+    Scaling scaling(digits, exponent);
     uint64_t result;
-    scale(digits, exponent, &result, true);
+    run_step(scale_to_double_sequence, ROUND_TO_NEAREST, &scaling, &result);
     return result;
 }
 
 uint64_t extended_to_double(const Extended& value, uint16_t rounding) {
-    uint16_t previous = begin_step(rounding);
     uint64_t result;
-    x87_extended_to_double(&value, &result);
-    end_step(previous, rounding);
+    run_step(to_double_sequence, rounding, &value, &result);
     return result;
 }
 
 uint64_t round_down(uint64_t bits) {
-    uint16_t previous = begin_step(ROUND_DOWN);
     uint64_t result;
-    x87_round_to_integer(&bits, &result);
-    end_step(previous, ROUND_DOWN);
+    run_step(round_sequence, ROUND_DOWN, &bits, &result);
     return result;
 }
 

@@ -27,13 +27,13 @@ void initialize(uint16_t control_word);
 // with 64-bit precision and rounding to nearest.
 Extended scale_decimal(uint64_t digits, int16_t exponent);
 
-// The same product stored as a double, rounded to nearest: for a scale at
-// which it cannot reach OVERFLOW_THRESHOLD.
-uint64_t scale_to_double(uint64_t digits, int16_t exponent);
-
 // The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
 // given.
 uint64_t extended_to_double(const Extended& value, uint16_t rounding);
+
+// Both at once, rounded to nearest, with the product kept exactly: for a
+// scale at which it cannot reach OVERFLOW_THRESHOLD.
+uint64_t scale_to_double(uint64_t digits, int16_t exponent);
 
 // Rounded to a whole number toward minus infinity.
 uint64_t round_down(uint64_t bits);
