@@ -67,7 +67,7 @@ inline bool redirected(uint8_t handle) {
 // fits either.
 void print_text(StringValue text) {
     uint8_t used = column_count();
-    uint8_t width = console.line_width;
+    uint8_t width = screen_line_width();
     if (used != 0 && (used > width || text.length > static_cast<uint8_t>(width - used))) end_line();
     write_bytes(text.bytes, text.length);
 }

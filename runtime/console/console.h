@@ -10,7 +10,6 @@
 struct ConsoleState {
     bool output_redirected;
     bool input_redirected;
-    uint8_t line_width;     // W: 80, or 40 on a 40-column display
     uint8_t stream_column;  // next column on the redirected stream, from 1, modulo 256
 };
 

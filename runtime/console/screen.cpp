@@ -3,7 +3,6 @@
 #include "platform/bios_video.h"
 #include "platform/dos_services.h"
 #include "platform/video_memory.h"
-#include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 
 ScreenState screen;
@@ -30,7 +29,7 @@ const uint8_t MONOCHROME_PALETTE[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08
 inline uint8_t window_bottom() { return static_cast<uint8_t>(screen.screen_rows - 1); }
 
 uint16_t cell_number() {
-    return static_cast<uint16_t>((screen.cursor_row - 1) * console.line_width + screen.cursor_column - 1);
+    return static_cast<uint16_t>((screen.cursor_row - 1) * screen.line_width + screen.cursor_column - 1);
 }
 
 // Moves rows 1 to R - 1 up by the count, or clears them for a count of 0.
@@ -39,7 +38,7 @@ void scroll_text_window(uint8_t lines) {
     window.top = 0;
     window.left = 0;
     window.bottom = static_cast<uint8_t>(window_bottom() - 1);
-    window.right = static_cast<uint8_t>(console.line_width - 1);
+    window.right = static_cast<uint8_t>(screen.line_width - 1);
     platform::scroll_window_up(lines, TEXT_ATTRIBUTE, window);
 }
 
@@ -93,7 +92,7 @@ void line_end() {
 // The wrap is deferred: a full row keeps the cursor after its last column
 // until a further character needs the next row.
 void show_character(uint8_t byte) {
-    if (screen.cursor_column > console.line_width) line_end();
+    if (screen.cursor_column > screen.line_width) line_end();
     use_screen();
     platform::write_video_cell(cell_number(), byte, TEXT_ATTRIBUTE);
     ++screen.cursor_column;
@@ -104,7 +103,7 @@ inline bool window_row_below() { return screen.cursor_row < window_bottom(); }
 inline bool window_row_above() { return screen.cursor_row > 1 && screen.cursor_row <= window_bottom(); }
 
 inline void cursor_right() {
-    if (screen.cursor_column < console.line_width) {
+    if (screen.cursor_column < screen.line_width) {
         ++screen.cursor_column;
     } else if (window_row_below()) {
         ++screen.cursor_row;
@@ -117,7 +116,7 @@ inline void cursor_left() {
         --screen.cursor_column;
     } else if (window_row_above()) {
         --screen.cursor_row;
-        screen.cursor_column = console.line_width;
+        screen.cursor_column = screen.line_width;
     }
 }
 
@@ -141,7 +140,7 @@ inline uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
 // A text item that holds no control code and ends on the current row. The
 // cursor's column is at most W + 1, so the room is never negative.
 inline bool writes_as_block(const uint8_t* bytes, uint16_t count) {
-    if (count == 0 || count > static_cast<uint8_t>(console.line_width + 1 - screen.cursor_column)) return false;
+    if (count == 0 || count > static_cast<uint8_t>(screen.line_width + 1 - screen.cursor_column)) return false;
     for (const uint8_t* end = bytes + count; bytes != end; ++bytes)
         if (*bytes < BLANK) return false;
     return true;
@@ -154,8 +153,8 @@ void screen_start() {
     uint8_t ega = platform::get_ega_information();
     bool monochrome = found.mode == MONOCHROME_MODE;
     uint8_t columns = found.columns == 40 ? 40 : 80;
-    console.line_width = columns;
     clear_object(screen);
+    screen.line_width = columns;
 
     // The rows that the BIOS gives, and of them 25, 43 on an EGA or a VGA and
     // 50 on a VGA are accepted.

@@ -9,6 +9,7 @@ const uint8_t TEXT_ATTRIBUTE = 0x07;
 const uint8_t TAB_WIDTH = 8;
 
 struct ScreenState {
+    uint8_t line_width;     // W: 80, or 40 on a 40-column display
     uint8_t screen_rows;    // R: 25, 43 or 50
     uint8_t cursor_row;     // from 1 to R
     uint8_t cursor_column;  // from 1 to W + 1; W + 1 after the last cell of a row
@@ -22,7 +23,7 @@ struct ScreenState {
 
 extern ScreenState screen;
 
-// Sets the line width W of the console, the row count and the cursor.
+// Finds the line width W, the row count and the cursor.
 void screen_start();
 // Shows the cursor again at the tracked position, when the screen was used.
 void screen_end();
@@ -32,5 +33,8 @@ void screen_write_byte(uint8_t byte);
 void screen_write_text(const uint8_t* bytes, uint16_t count);
 // Keeps the tracked cursor in step after a line end written by the system.
 void screen_follow_line_end();
+// W, into which console output fits its items, on the screen and on the
+// redirected stream alike.
+inline uint8_t screen_line_width() { return screen.line_width; }
 // The column of the next cell, from 1 to W + 1.
 inline uint8_t screen_cursor_column() { return screen.cursor_column; }

@@ -206,7 +206,7 @@ TEST_P(Rendered, TerminalShowsTheCells) {
     // window's bottom row is the terminal's last row.
     int offset = tested.start_row < 0 ? tested.rows - (screen.screen_rows - 1) : 0;
     int rows = tested.start_row < 0 ? screen.screen_rows - 1 : screen.screen_rows;
-    int width = console.line_width;
+    int width = screen.line_width;
     for (int row = 0; row < rows; ++row) {
         std::string expected, got;
         for (int column = 0; column < width; ++column) {

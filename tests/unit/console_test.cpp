@@ -101,7 +101,7 @@ TEST_F(Stream, EmptyLineAtLineStart) {
 }
 
 TEST_F(Stream, FortyColumnHelpLine) {
-    console.line_width = 40;
+    screen.line_width = 40;
     print_text(text("\xBA"));
     print_text(text(std::string(68, ' ')));
     print_text_line(text("\xBA"));

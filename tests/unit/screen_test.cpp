@@ -88,7 +88,7 @@ TEST(ScreenStart, Geometry) {
     };
     for (const StartCase& tested : cases) {
         start(tested.display);
-        EXPECT_EQ(console.line_width, tested.width) << tested.name;
+        EXPECT_EQ(screen.line_width, tested.width) << tested.name;
         EXPECT_EQ(screen.screen_rows, tested.rows) << tested.name;
         EXPECT_EQ(screen.cursor_row, tested.row) << tested.name;
         EXPECT_EQ(screen.cursor_column, tested.column) << tested.name;
