@@ -32,39 +32,35 @@ const DosVideoRegisters& video(uint16_t ax, uint16_t dx = 0, uint16_t cx = 0) {
 
 namespace platform {
 
-VideoMode get_video_mode() {
-    const DosVideoRegisters& out = video(0x0F00);
-    VideoMode mode;
-    mode.mode = static_cast<uint8_t>(low(out.ax) & 0x7F);
-    mode.columns = high(out.ax);
-    mode.page = high(out.bx);
-    mode.unused = 0;
-    return mode;
+// An EGA or later changes BL from 10h to its memory size. A VGA answers
+// function 1Bh with AL = 1Bh and fills 64 bytes at ES:DI. Without the
+// Hercules extension function EFh changes nothing, and DL keeps FFh, the
+// value the extension itself gives for a card that is no Hercules.
+void probe_video(VideoProbe& probe) {
+    const DosVideoRegisters& mode = video(0x0F00);
+    probe.mode = static_cast<uint8_t>(low(mode.ax) & 0x7F);
+    probe.columns = high(mode.ax);
+    probe.page = high(mode.bx);
+    probe.ega = low(video_call(0x1200, 0, 0x0010, 0, 0).bx) != 0x10;
+    probe.vga = false;
+    probe.rows = 25;
+    if (probe.ega) {
+        uint8_t state[64];
+        probe.vga = low(video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
+        probe.rows = static_cast<uint8_t>(low(video(0x1130).dx) + 1);
+    }
+    const DosVideoRegisters& hercules = video(0xEF00, 0xFFFF);
+    probe.hercules = low(hercules.dx) != 0xFF;
+    probe.hercules_dh = high(hercules.dx);
+    const DosVideoRegisters& cursor = video(0x0300);
+    probe.cursor.row = high(cursor.dx);
+    probe.cursor.column = low(cursor.dx);
+    probe.cursor.shape = cursor.cx;
 }
 
 void set_video_mode(uint8_t mode) { video(word(0x00, mode)); }
 
 void select_display_page(uint8_t page) { video(word(0x05, page)); }
-
-// An EGA or later changes BL from 10h to its memory size.
-uint8_t get_ega_information() { return static_cast<uint8_t>(low(video_call(0x1200, 0, 0x0010, 0, 0).bx) ^ 0x10); }
-
-// A VGA answers with AL = 1Bh and fills 64 bytes at ES:DI.
-uint8_t get_functionality_information() {
-    uint8_t state[64];
-    return low(video_call(0x1B00, 0, 0, 0, dos::near_offset(state)).ax) == 0x1B;
-}
-
-uint8_t get_font_rows() { return static_cast<uint8_t>(low(video(0x1130).dx) + 1); }
-
-CursorInformation get_cursor_position() {
-    const DosVideoRegisters& out = video(0x0300);
-    CursorInformation cursor;
-    cursor.row = high(out.dx);
-    cursor.column = low(out.dx);
-    cursor.shape = out.cx;
-    return cursor;
-}
 
 void set_cursor_position(uint8_t row, uint8_t column) { video(0x0200, word(row, column)); }
 
@@ -77,16 +73,6 @@ void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
 
 // ES:DX the 17 registers.
 void set_all_palette_registers(const uint8_t (&registers)[17]) { video(0x1002, dos::near_offset(registers)); }
-
-// Without the extension the call changes nothing, and DL keeps FFh, the
-// value the extension itself gives for a card that is no Hercules.
-HerculesInformation get_hercules_information() {
-    const DosVideoRegisters& out = video(0xEF00, 0xFFFF);
-    HerculesInformation information;
-    information.present = low(out.dx) != 0xFF;
-    information.dh = high(out.dx);
-    return information;
-}
 
 void write_hercules_configuration(uint8_t value) { dos_write_port(HERCULES_CONFIGURATION_PORT, value); }
 

@@ -246,7 +246,19 @@ void store_cell(int cell, uint8_t character, uint8_t attribute) {
 
 namespace platform {
 
-VideoMode get_video_mode() { return {state.video.mode, state.video.columns, state.video.page, 0}; }
+// As the BIOS answers: the VGA and the rows asked only of an EGA.
+void probe_video(VideoProbe& probe) {
+    const platform_double::Video& video = state.video;
+    probe = {video.mode,
+             video.columns,
+             video.page,
+             video.ega,
+             video.ega && video.vga,
+             video.ega ? video.font_rows : uint8_t{25},
+             video.hercules,
+             video.hercules_dh,
+             {video.cursor_row, video.cursor_column, video.cursor_shape}};
+}
 
 void set_video_mode(uint8_t mode) {
     log_video("mode " + std::to_string(mode));
@@ -263,14 +275,6 @@ void set_video_mode(uint8_t mode) {
 void select_display_page(uint8_t page) {
     log_video("page " + std::to_string(page));
     state.video.page = page;
-}
-
-uint8_t get_ega_information() { return state.video.ega ? 1 : 0; }
-uint8_t get_functionality_information() { return state.video.vga ? 1 : 0; }
-uint8_t get_font_rows() { return state.video.font_rows; }
-
-CursorInformation get_cursor_position() {
-    return {state.video.cursor_row, state.video.cursor_column, state.video.cursor_shape};
 }
 
 void set_cursor_position(uint8_t row, uint8_t column) {
@@ -315,8 +319,6 @@ void set_all_palette_registers(const uint8_t (&registers)[17]) {
     }
     log_video(entry);
 }
-
-HerculesInformation get_hercules_information() { return {state.video.hercules, state.video.hercules_dh}; }
 
 void write_hercules_configuration(uint8_t value) { log_video("hercules " + std::to_string(value)); }
 

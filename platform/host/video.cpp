@@ -601,9 +601,18 @@ void end_display() {
 
 namespace platform {
 
-VideoMode get_video_mode() {
+// The terminal answers as a VGA in colour text mode.
+void probe_video(VideoProbe& probe) {
     Display& found = ready_display();
-    return {static_cast<uint8_t>(found.columns == 40 ? 1 : 3), found.columns, 0, 0};
+    probe = {static_cast<uint8_t>(found.columns == 40 ? 1 : 3),
+             found.columns,
+             0,
+             true,
+             true,
+             found.rows,
+             false,
+             0,
+             {found.cursor_row, found.cursor_column, found.cursor_shape}};
 }
 
 void set_video_mode(uint8_t mode) {
@@ -616,14 +625,6 @@ void set_video_mode(uint8_t mode) {
 }
 
 void select_display_page(uint8_t) {}
-uint8_t get_ega_information() { return 1; }
-uint8_t get_functionality_information() { return 1; }
-uint8_t get_font_rows() { return ready_display().rows; }
-
-CursorInformation get_cursor_position() {
-    Display& shown = ready_display();
-    return {shown.cursor_row, shown.cursor_column, shown.cursor_shape};
-}
 
 void set_cursor_position(uint8_t row, uint8_t column) {
     Display& shown = ready_display();
@@ -677,7 +678,6 @@ void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
 }
 
 void set_all_palette_registers(const uint8_t (&)[17]) {}
-HerculesInformation get_hercules_information() { return {false, 0}; }
 void write_hercules_configuration(uint8_t) {}
 void select_video_memory(uint16_t, bool) {}
 

@@ -149,37 +149,30 @@ inline bool writes_as_block(const uint8_t* bytes, uint16_t count) {
 }  // namespace
 
 void screen_start() {
-    platform::VideoMode found = platform::get_video_mode();
-    uint8_t ega = platform::get_ega_information();
+    platform::VideoProbe found;
+    platform::probe_video(found);
     bool monochrome = found.mode == MONOCHROME_MODE;
     uint8_t columns = found.columns == 40 ? 40 : 80;
     clear_object(screen);
     screen.line_width = columns;
 
-    // The rows that the BIOS gives, and of them 25, 43 on an EGA or a VGA and
-    // 50 on a VGA are accepted.
-    uint8_t found_rows = 25;
+    // Of the rows that the BIOS gives, 25, 43 on an EGA or a VGA and 50 on a
+    // VGA are accepted.
     uint8_t rows = 25;
-    if (ega != 0) {
-        screen.palette_needed = true;
-        uint8_t vga = platform::get_functionality_information();
-        found_rows = platform::get_font_rows();
-        if (found_rows == 43 || (found_rows == 50 && vga != 0)) rows = found_rows;
-    }
+    if (found.rows == 43 || (found.rows == 50 && found.vga)) rows = found.rows;
     screen.screen_rows = rows;
+    screen.palette_needed = found.ega;
     screen.text_mode = text_mode_for(found.mode, columns);
-    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, ega == 0 && !monochrome);
+    platform::select_video_memory(monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT, !found.ega && !monochrome);
+    if (found.hercules && !(monochrome && found.hercules_dh != 0)) platform::write_hercules_configuration(1);
 
-    platform::HerculesInformation hercules = platform::get_hercules_information();
-    if (hercules.present && !(monochrome && hercules.dh != 0)) platform::write_hercules_configuration(1);
-
-    platform::CursorInformation cursor = platform::get_cursor_position();
-    screen.saved_cursor_shape = cursor.shape;
+    screen.saved_cursor_shape = found.cursor.shape;
     screen.cursor_row = 1;
     screen.cursor_column = 1;
-    if (found.mode == screen.text_mode && found.columns == columns && found.page == 0 && found_rows == rows) {
-        screen.cursor_row = cursor.row < rows ? static_cast<uint8_t>(cursor.row + 1) : rows;
-        screen.cursor_column = cursor.column < columns ? static_cast<uint8_t>(cursor.column + 1) : columns;
+    if (found.mode == screen.text_mode && found.columns == columns && found.page == 0 && found.rows == rows) {
+        screen.cursor_row = found.cursor.row < rows ? static_cast<uint8_t>(found.cursor.row + 1) : rows;
+        screen.cursor_column =
+            found.cursor.column < columns ? static_cast<uint8_t>(found.cursor.column + 1) : columns;
     } else {
         screen.mode_needed = true;
     }
