@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/console/console.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/handlers.h"
+#include "runtime/numbers/x87_arithmetic.h"
 #include "tests/unit/message_cases.h"
 #include "tests/unit/run_double.h"
 
@@ -36,6 +39,28 @@ void prepare(const std::string& tail) {
     state.vectors[0xF0] = {0xF0F0, 0x0000};
     for (uint8_t number = 0x34; number <= 0x3E; ++number) state.vectors[number] = arithmetic_vector_found(number);
     state.location = platform::CodeAddress{0x0BAD, 0x00A5};
+}
+
+uint16_t x87_control_word() { return x87::BUILT ? x87::control_word() : 0; }
+
+// Runs the program and checks its outcome beside the order of its steps:
+// after the end every vector and every setting it took over is as it found
+// them. Ctrl-C's vector alone may hold the coprocessor's entry, which the
+// system replaces when the program ends.
+void run_and_expect_as_found(const std::string& name) {
+    platform_double::State found = state;
+    uint16_t control_word = x87_control_word();
+    platform_double::run_program();
+    for (unsigned number = 0; number < 256; ++number) {
+        platform::InterruptVector vector = state.vectors[number];
+        if (number == 0x23 && vector == platform::handler_vector(platform::RunTimeHandler::coprocessor_break))
+            continue;
+        EXPECT_EQ(vector, found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
+    }
+    EXPECT_EQ(state.break_checking, found.break_checking) << name;
+    EXPECT_EQ(state.mask_register, found.mask_register) << name;
+    EXPECT_EQ(state.interrupts_enabled, found.interrupts_enabled) << name;
+    EXPECT_EQ(x87_control_word(), control_word) << name;
 }
 
 // The floating-point set-up's vectors: 02h and 23h with a coprocessor, then
@@ -90,7 +115,7 @@ const std::vector<std::string> END_STEPS = end_steps(true);
 
 TEST(Frame, NormalEndPutsBackWhatStartUpTookOver) {
     prepare("");
-    platform_double::run_program();
+    run_and_expect_as_found("normal end");
     EXPECT_EQ(platform_double::machine_log(), joined(START_STEPS, END_STEPS));
     EXPECT_EQ(state.output, "Delay time until standby, set at 0 hour(s), 0 minute(s).\r\n");
     EXPECT_EQ(state.return_code, 0);
@@ -117,7 +142,7 @@ TEST(Frame, FloatingPointVectorsByArithmetic) {
         state.equipment_word = entry.equipment;
         state.environment.assign(entry.environment.begin(), entry.environment.end());
         state.environment.push_back(0);
-        platform_double::run_program();
+        run_and_expect_as_found(entry.name);
         EXPECT_EQ(platform_double::machine_log(), joined(start_steps(entry.coprocessor), end_steps(entry.coprocessor)))
             << entry.name;
         EXPECT_EQ(state.vectors[0x02], (platform::InterruptVector{0x0202, 0xF000})) << entry.name;
@@ -154,7 +179,7 @@ TEST(Frame, ErrorEndPaths) {
         state.output_information = path.output;
         state.input_information = path.input;
         state.keys.assign(1, 'x');
-        platform_double::run_program();
+        run_and_expect_as_found(path.name);
         EXPECT_EQ(state.output, path.output_bytes) << path.name;
         std::vector<std::string> log = platform_double::machine_log();
         std::vector<std::string> expected = START_STEPS;
@@ -168,7 +193,7 @@ TEST(Frame, StartUpFailureBelowVersion210) {
     for (uint8_t minor : {uint8_t{0}, uint8_t{9}}) {
         prepare("1,30");
         state.version = {2, minor};
-        platform_double::run_program();
+        run_and_expect_as_found("version 2." + std::to_string(minor));
         EXPECT_EQ(state.output, "\r\nRequires DOS 2.10 or later\r\n");
         EXPECT_EQ(platform_double::machine_log(),
                   joined(joined(joined({"version", "shrink memory", "get 00"}, floating_point_start(true)),
@@ -181,7 +206,7 @@ TEST(Frame, StartUpFailureBelowVersion210) {
 TEST(Frame, VersionOneEndsAtOnce) {
     prepare("1,30");
     state.version = {1, 25};
-    platform_double::run_program();
+    run_and_expect_as_found("version 1.25");
     EXPECT_EQ(state.output, "");
     EXPECT_EQ(platform_double::machine_log(), (std::vector<std::string>{"version", "terminate old"}));
 }
@@ -251,7 +276,7 @@ TEST(Frame, CriticalErrorsReachTheReport) {
         state.bios_data_fails = true;
         state.bios_data_failure = {entry.code, entry.disk, 0};
         state.extended_error = entry.extended;
-        platform_double::run_program();
+        run_and_expect_as_found(entry.text);
         EXPECT_EQ(state.output, std::string("\r\n") + entry.text + " in module LAPDOZER at address 0BAD:00A5\r\n")
             << int(entry.code);
         std::vector<std::string> log = platform_double::machine_log();
