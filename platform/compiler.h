@@ -1,6 +1,8 @@
-// The one place where the two compilers of the core differ in spelling; the
-// x87 steps, whose two spellings differ in more, stand beside the arithmetic
-// that takes them (runtime/numbers/x87_steps.h). GCC builds the core for
+// The one place where the two compilers of the core differ in spelling. Two
+// headers of the number engine spell operations for each of them beside the
+// code that takes them: the 64-bit word operations (word_operations.h), which
+// Open Watcom would make library calls, and the x87 steps (x87_steps.h),
+// whose two spellings meet a fault in different ways. GCC builds the core for
 // the host in C++20; Open Watcom builds it for DOS in its C++98 with nullptr,
 // static_assert, decltype and long long (wpp -za0x). Everything else in the
 // core is written in the language that both accept. Two of Open Watcom's
