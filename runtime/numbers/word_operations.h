@@ -18,12 +18,12 @@ typedef uint32_t ProcessorProduct;
 extern "C" ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right);
 #pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
 
-// The processor's words of a 64-bit value where it lies in memory.
+// A word of a 64-bit value where it lies in memory, least significant
+// first; so too its halves.
 typedef ProcessorWord AliasedWord;
-typedef uint32_t AliasedHalf;
 
-inline uint32_t low_half(const uint64_t& value) { return *reinterpret_cast<const AliasedHalf*>(&value); }
-inline uint32_t high_half(const uint64_t& value) { return *(reinterpret_cast<const AliasedHalf*>(&value) + 1); }
+inline uint32_t low_half(const uint64_t& value) { return *reinterpret_cast<const uint32_t*>(&value); }
+inline uint32_t high_half(const uint64_t& value) { return *(reinterpret_cast<const uint32_t*>(&value) + 1); }
 
 // value + addend × 2^48, modulo 2^64.
 inline void add_in_top_word(uint64_t& value, ProcessorWord addend) {
@@ -52,7 +52,8 @@ inline ProcessorProduct multiply_words(ProcessorWord left, ProcessorWord right) 
     return static_cast<ProcessorProduct>(left) * right;
 }
 
-// GCC is told that the words alias the value.
+// A word of a 64-bit value where it lies in memory, least significant
+// first; GCC is told that it aliases the value.
 typedef uint32_t __attribute__((__may_alias__)) AliasedWord;
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words of a 64-bit value, least significant first");
 
