@@ -249,15 +249,15 @@ namespace platform {
 // As the BIOS answers: the VGA and the rows asked only of an EGA.
 void probe_video(VideoProbe& probe) {
     const platform_double::Video& video = state.video;
-    probe = {video.mode,
-             video.columns,
-             video.page,
-             video.ega,
-             video.ega && video.vga,
-             video.ega ? video.font_rows : uint8_t{25},
-             video.hercules,
-             video.hercules_dh,
-             {video.cursor_row, video.cursor_column, video.cursor_shape}};
+    probe = {.mode = video.mode,
+             .columns = video.columns,
+             .page = video.page,
+             .ega = video.ega,
+             .vga = video.ega && video.vga,
+             .rows = video.ega ? video.font_rows : uint8_t{25},
+             .hercules = video.hercules,
+             .hercules_dh = video.hercules_dh,
+             .cursor = {video.cursor_row, video.cursor_column, video.cursor_shape}};
 }
 
 void set_video_mode(uint8_t mode) {

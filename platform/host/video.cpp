@@ -604,15 +604,15 @@ namespace platform {
 // The terminal answers as a VGA in colour text mode.
 void probe_video(VideoProbe& probe) {
     Display& found = ready_display();
-    probe = {static_cast<uint8_t>(found.columns == 40 ? 1 : 3),
-             found.columns,
-             0,
-             true,
-             true,
-             found.rows,
-             false,
-             0,
-             {found.cursor_row, found.cursor_column, found.cursor_shape}};
+    probe = {.mode = static_cast<uint8_t>(found.columns == 40 ? 1 : 3),
+             .columns = found.columns,
+             .page = 0,
+             .ega = true,
+             .vga = true,
+             .rows = found.rows,
+             .hercules = false,
+             .hercules_dh = 0,
+             .cursor = {found.cursor_row, found.cursor_column, found.cursor_shape}};
 }
 
 void set_video_mode(uint8_t mode) {
