@@ -19,10 +19,3 @@
 #else
 #define LAPDOZER_X87 0
 #endif
-
-// The string area: on DOS it shares the 64 KB data segment with the program.
-#if LAPDOZER_16_BIT
-const uint16_t STRING_AREA_SIZE = 16384;
-#else
-const uint16_t STRING_AREA_SIZE = 65535;
-#endif
