@@ -40,7 +40,8 @@ std::string nearly_full_floppy() {
         for (unsigned cluster = 0; cluster < CLUSTERS + 2; ++cluster) {
             unsigned entry = cluster == 0 ? 0xFFE : cluster == 1 ? 0xFFF : cluster == FREE_CLUSTER ? 0 : 0xFF7;
             unsigned at = start + cluster * 3 / 2;
-            unsigned word = static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8;
+            unsigned word = static_cast<unsigned>(static_cast<uint8_t>(image[at])) |
+                            static_cast<unsigned>(static_cast<uint8_t>(image[at + 1])) << 8;
             word = cluster % 2 == 0 ? (word & 0xF000) | entry : (word & 0x000F) | entry << 4;
             put_word(at, word);
         }
