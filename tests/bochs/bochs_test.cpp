@@ -287,7 +287,7 @@ TEST(LapdozerOnBochs, FullOutputEndsWithAWriteError) {
 
 // A tail that fills the program segment prefix up to its last byte without a
 // CR ends before that byte, where the system would have put its CR.
-TEST(LapdozerOnBochs, TailWithoutItsCrEndsAtThePrefixsEnd) {
+TEST(LapdozerOnBochs, TailWithoutCrStopsAtTheLastByteOfThePrefix) {
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}}) {
         BochsRun run = run_of(LAPDOZER_COM, std::string(122, ' ') + "1,30", environment);
         run.tail_unended = true;
@@ -305,7 +305,8 @@ TEST(LapdozerOnBochs, TailWithoutItsCrEndsAtThePrefixsEnd) {
 TEST(LapdozerOnBochs, StringAreaEndsWithTheMemoryBlock) {
     unsigned long stack_top = memory_reach();
     ASSERT_NE(stack_top, 0u);
-    // The system's zero word lies at the block's top, above the stack's.
+    // The block's last word holds the zero that the system pushes; the
+    // program's memory ends below it.
     uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
     const std::string long_minutes = "1," + std::string(20, '0') + "30";
     struct Block {
