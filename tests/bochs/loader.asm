@@ -16,13 +16,15 @@
 ;                         through the BIOS's teletype output as MS-DOS's
 ;                         CON does, and not COM1;
 ;                         bit 3: standard output is a file on a full disk:
-;                         a write to handle 1 writes nothing and says so
+;                         a write to handle 1 writes nothing and answers
+;                         that it wrote no byte
 ;              03h  byte  the hours byte at 0040:00C9 before the run
 ;              04h  byte  the minutes byte at 0040:00C8 before the run
 ;              05h  word  the program's memory block in paragraphs, fewer
 ;                         than 1000h; 0 for all the memory there is
 ;              80h        the command tail, as the program segment prefix
-;                         holds it: its length, then its bytes ended by CR
+;                         holds it: its length, then its bytes ended by CR,
+;                         or 127 bytes without one
 ;              100h       the environment block
 ;   5 on     the program
 ;
