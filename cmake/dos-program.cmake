@@ -39,13 +39,6 @@ endif()
 set(LAPDOZER_DOS_PROGRAM ON)
 message(STATUS "LAPDOZER.COM: built by Open Watcom in ${watcom}")
 
-# The host tool that packs the program image into the stream that
-# platform/dos/packer/unpack.asm unpacks at start-up.
-add_library(lapdozer_lz_pack STATIC platform/dos/packer/lz_pack.cpp)
-target_include_directories(lapdozer_lz_pack PUBLIC ${PROJECT_SOURCE_DIR})
-add_executable(lapdozer_com_packer platform/dos/packer/pack_com.cpp)
-target_link_libraries(lapdozer_com_packer PRIVATE lapdozer_lz_pack)
-
 get_target_property(core_sources lapdozer_core SOURCES)
 list(TRANSFORM core_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 # The DOS tree follows every change of the sources: its own build decides
@@ -60,11 +53,8 @@ ExternalProject_Add(lapdozer_dos
                    -DLAPDOZER_SOURCE_DIR:PATH=${PROJECT_SOURCE_DIR}
                    -DLAPDOZER_OUTPUT_DIR:PATH=${PROJECT_BINARY_DIR}
                    -DLAPDOZER_CORE_SOURCES:STRING=${core_sources}
-                   -DLAPDOZER_PACKER:FILEPATH=$<TARGET_FILE:lapdozer_com_packer>
-  DEPENDS lapdozer_com_packer
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/LAPDOZER.COM ${PROJECT_BINARY_DIR}/LAPDOZER.IMG
-                   ${PROJECT_BINARY_DIR}/LAPDOZER.map ${PROJECT_BINARY_DIR}/LAPDOZER.objects
+  BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/LAPDOZER.COM ${PROJECT_BINARY_DIR}/LAPDOZER.map ${PROJECT_BINARY_DIR}/LAPDOZER.objects
                    ${PROJECT_BINARY_DIR}/NUMBERS.COM
   USES_TERMINAL_BUILD ON)

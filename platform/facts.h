@@ -11,10 +11,3 @@
 // Without it, coprocessor mode runs the integer engine with the x87's
 // rounding, which gives the same bits.
 #define LAPDOZER_X87 LAPDOZER_X86
-
-// The string area: on DOS it shares the 64 KB data segment with the program.
-#if LAPDOZER_16_BIT
-const uint16_t STRING_AREA_SIZE = 16384;
-#else
-const uint16_t STRING_AREA_SIZE = 65535;
-#endif

@@ -1,6 +1,8 @@
 // The DOS services of the DOS program.
 #include "platform/dos_services.h"
 
+#include "platform/memory.h"
+
 #include "platform/dos/system_calls.h"
 
 // The assembly entries of the handlers, in the program's segment.
@@ -11,8 +13,10 @@ extern "C" void break_entry();
 extern "C" void arithmetic_entry();
 extern "C" void coprocessor_fault_entry();
 extern "C" void coprocessor_break_entry();
-// The end of the variables, where the start-up module places it.
-extern "C" uint8_t program_variables_end[];
+// The memory set-up of the start-up module: the top of the stack, and the end
+// of the memory that the system gave the program.
+extern "C" uint8_t program_stack_top[];
+extern "C" uint8_t* program_memory_end;
 // Where break_entry goes on to: the system's Ctrl-C handler.
 extern "C" platform::InterruptVector system_break_handler;
 // Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
@@ -25,6 +29,8 @@ namespace {
 const uint16_t BLOCK_END_OFFSET = 0x02;
 const uint16_t ENVIRONMENT_SEGMENT_OFFSET = 0x2C;
 const uint16_t TAIL_OFFSET = 0x81;
+const uint16_t TAIL_END_OFFSET = 0xFF;
+const uint8_t TAIL_END = 0x0D;
 const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
 using platform::BREAK_VECTOR;
 using platform::NMI_VECTOR;
@@ -32,36 +38,61 @@ using platform::NMI_VECTOR;
 const uint8_t DIRECT_INPUT_BYTE = 0xFF;
 
 // The environment block lies outside the program's segment, where the core's
-// pointers can't reach, so it is copied in once: into the free memory
-// between the variables and the stack, up to the 32 KB that the system keeps
-// a block to, and leaving the stack room to grow.
+// pointers can't reach, so it is copied in once: to the start of the free
+// memory above the stack, up to the 32 KB that the system keeps a block to.
+// The string area takes the free memory after it.
 const uint16_t ENVIRONMENT_MOST = 32768;
-const uint16_t STACK_ROOM = 4096;
 const uint8_t* environment_copy;
+uint8_t* free_memory_start = program_stack_top;
 
-uint16_t free_memory() {
-    uint16_t stack = dos_stack_pointer();
-    uint16_t start = dos::near_offset(program_variables_end);
-    if (stack <= start || static_cast<uint16_t>(stack - start) <= STACK_ROOM) return 0;
-    uint16_t room = static_cast<uint16_t>(stack - start - STACK_ROOM);
-    return room < ENVIRONMENT_MOST ? room : ENVIRONMENT_MOST;
-}
+inline uint16_t free_memory() { return static_cast<uint16_t>(program_memory_end - free_memory_start); }
 
 // Copies entries up to and including the empty one that ends the list, into
 // room for capacity bytes (at least one); when the block does not fit, the
-// entries that do are kept and the list ends after them.
-const uint8_t* copy_environment(uint16_t segment, uint16_t capacity) {
-    uint8_t* copy = program_variables_end;
+// entries that do are kept and the list ends after them. Gives the end of
+// the copy.
+uint8_t* copy_environment(uint8_t* copy, uint16_t segment, uint16_t capacity) {
     uint16_t entry_start = 0;
     for (uint16_t at = 0; at < capacity - 1; ++at) {
         uint8_t byte = dos::far_read_byte(segment, at);
         copy[at] = byte;
         if (byte != 0) continue;
-        if (at == entry_start) return copy;
+        if (at == entry_start) return copy + at + 1;
         entry_start = static_cast<uint16_t>(at + 1);
     }
     copy[entry_start] = 0;
-    return copy;
+    return copy + entry_start + 1;
+}
+
+// Standard output that once took fewer bytes than it was given gets no more:
+// the run goes on through its end steps with the failure told on standard
+// error, and ends with return code 1.
+const uint8_t STANDARD_OUTPUT = 1;
+const uint8_t STANDARD_ERROR = 2;
+bool output_failed;
+const uint8_t WRITE_FAILED_RETURN_CODE = 1;
+
+void write_error_text(const char* text) {
+    const char* end = text;
+    while (*end != 0) ++end;
+    dos_write_handle(STANDARD_ERROR, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(end - text));
+}
+
+// The errors that function 40h gives, by name.
+const char* write_error_name(uint16_t error) {
+    if (error == 0x05) return "access denied";
+    if (error == 0x06) return "invalid handle";
+    return "device error";
+}
+
+void write_output(const uint8_t* bytes, uint16_t count) {
+    if (output_failed) return;
+    uint32_t result = dos_write_handle(STANDARD_OUTPUT, bytes, count);
+    if (result == count) return;
+    output_failed = true;
+    write_error_text("LAPDOZER: write error: ");
+    write_error_text(dos::write_failed(result) ? write_error_name(static_cast<uint16_t>(result)) : "disk full");
+    write_error_text("\r\n");
 }
 
 // The system's Ctrl-C exit ends the program without its end steps, so the
@@ -71,6 +102,9 @@ const uint16_t MOST_VECTORS_TAKEN = 32;
 uint8_t numbers_found[MOST_VECTORS_TAKEN];
 platform::InterruptVector vectors_found[MOST_VECTORS_TAKEN];
 uint16_t vectors_found_count;
+// A bit for each vector number kept, so that the test is as quick as the
+// system call it goes with.
+uint8_t vector_kept[256 / 8];
 bool break_setting_taken;
 uint8_t break_setting_found;
 bool breaking;
@@ -103,9 +137,10 @@ platform::InterruptVector own_vector(void (*entry)()) {
 // Done before the first piece of system state is changed, which is after
 // the version test: version 1 has no function 35h.
 void keep_vector_found(uint8_t number, platform::InterruptVector vector) {
-    for (uint16_t index = 0; index < vectors_found_count; ++index)
-        if (numbers_found[index] == number) return;
-    if (vectors_found_count == MOST_VECTORS_TAKEN) return;
+    uint8_t& kept = vector_kept[number >> 3];
+    uint8_t bit = static_cast<uint8_t>(1 << (number & 7));
+    if ((kept & bit) != 0 || vectors_found_count == MOST_VECTORS_TAKEN) return;
+    kept = static_cast<uint8_t>(kept | bit);
     numbers_found[vectors_found_count] = number;
     vectors_found[vectors_found_count++] = vector;
 }
@@ -159,24 +194,33 @@ SystemVersion get_system_version() {
 }
 
 // A .COM program shares its segment with the program segment prefix, so an
-// offset there is an address.
-const uint8_t* command_tail() { return reinterpret_cast<const uint8_t*>(TAIL_OFFSET); }
+// offset there is an address. The system ends the tail with a CR at offset
+// 0FFh at the latest; a tail that another program's EXEC handed over without
+// one ends there too.
+const uint8_t* command_tail() {
+    *reinterpret_cast<uint8_t*>(TAIL_END_OFFSET) = TAIL_END;
+    return reinterpret_cast<const uint8_t*>(TAIL_OFFSET);
+}
 
 const uint8_t* environment_block() {
     uint16_t segment = *reinterpret_cast<const uint16_t*>(ENVIRONMENT_SEGMENT_OFFSET);
-    uint16_t capacity = free_memory();
-    if (segment != 0 && capacity != 0 && environment_copy == nullptr)
-        environment_copy = copy_environment(segment, capacity);
+    uint16_t capacity = free_memory() < ENVIRONMENT_MOST ? free_memory() : ENVIRONMENT_MOST;
+    if (segment != 0 && capacity != 0 && environment_copy == nullptr) {
+        uint8_t* copy = free_memory_start;
+        free_memory_start = copy_environment(copy, segment, capacity);
+        environment_copy = copy;
+    }
     return environment_copy;
 }
 
 uint16_t device_information(uint8_t handle) { return dos_get_device_information(handle); }
 
-void write_standard_output(const uint8_t* bytes, uint16_t count) { dos_write_handle(1, bytes, count); }
+void write_standard_output(const uint8_t* bytes, uint16_t count) { write_output(bytes, count); }
 
 void direct_console_output(uint8_t byte) {
+    if (output_failed) return;
     if (byte == DIRECT_INPUT_BYTE)
-        dos_write_handle(1, &DIRECT_INPUT_BYTE, 1);
+        write_output(&DIRECT_INPUT_BYTE, 1);
     else
         dos_direct_console_output(byte);
 }
@@ -224,8 +268,13 @@ CodeAddress code_address(const void* point, const void*) {
     return address;
 }
 
-void terminate_program(uint8_t return_code) { dos_terminate(return_code); }
+void terminate_program(uint8_t return_code) { dos_terminate(output_failed ? WRITE_FAILED_RETURN_CODE : return_code); }
 
 void terminate_old() { dos_terminate_old(); }
+
+MemoryArea string_area_memory() {
+    MemoryArea area = {free_memory_start, free_memory()};
+    return area;
+}
 
 }  // namespace platform

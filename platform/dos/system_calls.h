@@ -42,9 +42,11 @@ uint16_t dos_get_device_information(uint16_t handle);
     "mov ax,4400h" "int 21h" "sbb ax,ax" "not ax" "and dx,ax" \
     parm [bx] value [dx] modify [ax];
 
-// Function 40h; the result is not tested.
-void dos_write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count);
-#pragma aux dos_write_handle = "mov ah,40h" "int 21h" parm [bx] [dx] [cx] modify [ax];
+// Function 40h: AX the count written, or with the carry flag set the error
+// code; DX becomes 0FFFFh for the carry, else 0.
+uint32_t dos_write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count);
+#pragma aux dos_write_handle = "mov ah,40h" "int 21h" "sbb dx,dx" \
+    parm [bx] [dx] [cx] value [dx ax];
 
 // Function 06h with a byte in DL; DL = 0FFh would ask for input instead.
 void dos_direct_console_output(uint8_t byte);
@@ -102,10 +104,6 @@ void dos_terminate_old();
 uint16_t dos_program_segment();
 #pragma aux dos_program_segment = "mov ax,cs" value [ax];
 
-// The stack pointer as it stands.
-uint16_t dos_stack_pointer();
-#pragma aux dos_stack_pointer = "mov ax,sp" value [ax];
-
 uint8_t dos_read_port(uint16_t port);
 #pragma aux dos_read_port = "in al,dx" parm [dx] value [al];
 
@@ -134,6 +132,10 @@ void dos_write_word_in_retrace(uint16_t segment, uint16_t offset, uint16_t value
     parm [ax] [bx] [cx] modify [ax dx es];
 
 namespace dos {
+
+// Whether function 40h's answer (dos_write_handle) is an error code, not a
+// count.
+inline bool write_failed(uint32_t answer) { return (answer >> 16) != 0; }
 
 // The low 16 bits of a pointer into the program's own segment.
 inline uint16_t near_offset(const void* pointer) {

@@ -6,6 +6,7 @@
 
 #include "platform/bios_data.h"
 #include "platform/bios_video.h"
+#include "platform/memory.h"
 #include "platform/video_memory.h"
 #include "platform/ports.h"
 #include "runtime/frame/handlers.h"
@@ -334,6 +335,12 @@ void write_video_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
 void write_video_cells(uint16_t cell, const uint8_t* characters, uint8_t count, uint8_t attribute) {
     ++state.video.block_writes;
     for (uint8_t index = 0; index < count; ++index) store_cell(cell + index, characters[index], attribute);
+}
+
+// The string area, as large as the host build's.
+MemoryArea string_area_memory() {
+    static uint8_t memory[65535];
+    return {memory, sizeof memory};
 }
 
 }  // namespace platform

@@ -1,18 +1,18 @@
 #include "runtime/frame/string_area.h"
 
-#include "platform/facts.h"
+#include "platform/memory.h"
 #include "runtime/frame/run_time_error.h"
 
 namespace {
 
-uint8_t area[STRING_AREA_SIZE];
+platform::MemoryArea area;
 uint16_t used;
 
-inline uint8_t* top() { return area + used; }
+inline uint8_t* top() { return area.start + used; }
 
 // Reserves count more bytes at the top of the area.
 uint8_t* reserve(uint16_t count) {
-    if (count > STRING_AREA_SIZE - used) raise_error(ERROR_OUT_OF_STRING_SPACE);
+    if (count > area.size - used) raise_error(ERROR_OUT_OF_STRING_SPACE);
     uint8_t* start = top();
     used = static_cast<uint16_t>(used + count);
     return start;
@@ -20,7 +20,10 @@ uint8_t* reserve(uint16_t count) {
 
 }  // namespace
 
-void prepare_string_area() { used = 0; }
+void prepare_string_area() {
+    area = platform::string_area_memory();
+    used = 0;
+}
 
 StringValue make_string(uint16_t count, uint8_t byte) {
     uint8_t* bytes = reserve(count);

@@ -28,7 +28,8 @@ inline StringValue literal(const Text& text) {
     return string_value(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(sizeof text - 1));
 }
 
-// Empties the area; every string made in it before is gone.
+// Takes the area where the platform's memory set-up puts it, empty; every
+// string made in it before is gone.
 void prepare_string_area();
 
 // A new string of count bytes, each the byte given. Error 14 when the area

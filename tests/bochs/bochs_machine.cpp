@@ -32,13 +32,23 @@ std::string run_sector(const BochsRun& run, size_t program_size) {
     std::string sector(SECTOR, '\0');
     sector[0] = static_cast<char>(program_size & 0xFF);
     sector[1] = static_cast<char>(program_size >> 8);
-    sector[2] = static_cast<char>((run.foreign_nmis ? 1 : 0) | (run.coprocessor ? 0 : 2) | (run.console ? 4 : 0));
+    sector[2] = static_cast<char>((run.foreign_nmis ? 1 : 0) | (run.coprocessor ? 0 : 2) | (run.console ? 4 : 0) |
+                                  (run.output_full ? 8 : 0));
     sector[3] = static_cast<char>(run.hours);
     sector[4] = static_cast<char>(run.minutes);
+    if (run.block_paragraphs >= 0x1000) throw std::invalid_argument("memory block too large");
+    sector[5] = static_cast<char>(run.block_paragraphs & 0xFF);
+    sector[6] = static_cast<char>(run.block_paragraphs >> 8);
 
     std::string tail = run.tail.empty() ? "" : " " + run.tail;
-    if (tail.size() > 126) throw std::invalid_argument("command tail too long");
-    std::string prefix_tail = static_cast<char>(tail.size()) + tail + "\r";
+    std::string prefix_tail;
+    if (run.tail_unended) {
+        if (tail.size() != 127) throw std::invalid_argument("an unended tail fills 127 bytes");
+        prefix_tail = static_cast<char>(tail.size()) + tail;
+    } else {
+        if (tail.size() > 126) throw std::invalid_argument("command tail too long");
+        prefix_tail = static_cast<char>(tail.size()) + tail + "\r";
+    }
     sector.replace(TAIL_AT, prefix_tail.size(), prefix_tail);
 
     std::string block;
@@ -85,6 +95,7 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
     outcome.stopped = code != TIMED_OUT && code != KILLED && code != NOT_RUN;
     outcome.output = read_file(folder.path() + "/com1.out");
     outcome.report = read_file(folder.path() + "/com2.out");
+    outcome.error_output = read_file(folder.path() + "/com3.out");
     outcome.log = read_file(folder.path() + "/bochs.out") + read_file(folder.path() + "/bochs.log") +
                   "(status " + std::to_string(code) + ")\n";
     return outcome;

@@ -18,6 +18,9 @@ struct BochsRun {
     bool foreign_nmis = false;             // an NMI at each timer tick while the program has its own handler
     bool coprocessor = true;               // the equipment word's coprocessor bit
     bool console = false;                  // standard output on the screen, not COM1
+    bool output_full = false;              // standard output a file on a full disk
+    bool tail_unended = false;             // the tail fills the prefix's 127 bytes, with no CR
+    uint16_t block_paragraphs = 0;         // the program's memory block, below 1000h; 0: all there is
     uint8_t hours = 2;                     // the BIOS bytes 0040:00C9 and 0040:00C8 at the start
     uint8_t minutes = 15;
 };
@@ -25,6 +28,7 @@ struct BochsRun {
 struct BochsOutcome {
     bool stopped = false;  // the machine stopped on its own within the time limit
     std::string output;    // the program's standard output, byte for byte
+    std::string error_output;  // and its standard error
     std::string report;    // the loader's report of the run
     std::string log;       // what bochs said
 };

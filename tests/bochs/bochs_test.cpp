@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/bochs/bochs_machine.h"
+#include "tests/dos/program_map.h"
 #include "tests/host/program_runner.h"
 
 namespace {
@@ -258,6 +259,79 @@ TEST(LapdozerOnBochs, PassesOnNmisThatAreNotTheCoprocessors) {
             EXPECT_GT(raised, 0) << test.what << ": no NMI came while the program ran";
         else
             EXPECT_EQ(raised, 0) << test.what << ": the program took the NMI";
+    }
+}
+
+// A standard output that takes no byte, as a file on a full disk does: the
+// run writes to it no more, says so on standard error, still stores the
+// pair and puts everything back, and ends with return code 1.
+TEST(LapdozerOnBochs, FullOutputEndsWithAWriteError) {
+    const LapdozerCase cases[] = {
+        {"set", "7,7", {}, "0000 0000"},
+        {"set in software arithmetic", "7,7", {"NO87="}, "0000 0000"},
+        {"help", "h", {}, "0000 0000"},
+        {"show in software arithmetic", "", {"NO87="}, "0000 0000"},
+    };
+    for (const LapdozerCase& test : cases) {
+        BochsRun run = run_of(LAPDOZER_COM, test.tail, test.environment);
+        run.output_full = true;
+        BochsOutcome outcome = run_stopped(run);
+        EXPECT_EQ(outcome.output, "") << test.what;
+        EXPECT_EQ(outcome.error_output, "LAPDOZER: write error: disk full\r\n") << test.what;
+        EXPECT_EQ(report_field(outcome.report, "exit"), "01") << test.what;
+        EXPECT_EQ(report_field(outcome.report, "bios"), test.tail == "7,7" ? "07 07" : "02 0F") << test.what;
+        EXPECT_EQ(report_field(outcome.report, "vectors"), "") << test.what << ": vectors left changed";
+        EXPECT_EQ(report_field(outcome.report, "break"), "01") << test.what;
+    }
+}
+
+// A tail that fills the program segment prefix up to its last byte without a
+// CR ends before that byte, where the system would have put its CR.
+TEST(LapdozerOnBochs, TailWithoutCrStopsAtTheLastByteOfThePrefix) {
+    for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}}) {
+        BochsRun run = run_of(LAPDOZER_COM, std::string(122, ' ') + "1,30", environment);
+        run.tail_unended = true;
+        BochsOutcome outcome = run_stopped(run);
+        EXPECT_EQ(outcome.output, "Delay time until standby, reset to 1 hour(s), 3 minute(s).\r\n");
+        EXPECT_EQ(report_field(outcome.report, "bios"), "01 03");
+        EXPECT_EQ(report_field(outcome.report, "exit"), "00");
+    }
+}
+
+// The string area is what the memory block holds above the stack. In a
+// block that ends just above the stack, a run whose arguments need more
+// bytes than are left there ends in error 14; a block too small for the
+// stack ends the run at once; a few bytes more hold the arguments.
+TEST(LapdozerOnBochs, StringAreaEndsWithTheMemoryBlock) {
+    unsigned long stack_top = memory_reach();
+    ASSERT_NE(stack_top, 0u);
+    // The block's last word holds the zero that the system pushes; the
+    // program's memory ends below it.
+    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
+    const std::string long_minutes = "1," + std::string(20, '0') + "30";
+    struct Block {
+        uint16_t paragraphs;
+        std::string tail;
+        std::string output;
+        std::string bios;
+    };
+    const Block blocks[] = {
+        {static_cast<uint16_t>(just_enough - 1), "1,30", "", "02 0F"},
+        {just_enough, long_minutes, "\r\nOut of string space in module LAPDOZER at address SSSS:OOOO\r\n", "02 0F"},
+        {static_cast<uint16_t>(just_enough + 2), long_minutes,
+         "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n", "01 1E"},
+    };
+    for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}}) {
+        for (const Block& block : blocks) {
+            BochsRun run = run_of(LAPDOZER_COM, block.tail, environment);
+            run.block_paragraphs = block.paragraphs;
+            BochsOutcome outcome = run_stopped(run);
+            std::string what = std::to_string(block.paragraphs) + " paragraphs, " + block.tail;
+            EXPECT_EQ(masked_error_address(outcome.output), block.output) << what;
+            EXPECT_EQ(report_field(outcome.report, "bios"), block.bios) << what;
+            EXPECT_EQ(report_field(outcome.report, "exit"), "00") << what;
+            EXPECT_EQ(report_field(outcome.report, "vectors"), "") << what;
+        }
     }
 }
 

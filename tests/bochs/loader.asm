@@ -1,7 +1,8 @@
 ; The loader of the bochs tests. It boots from a floppy image, loads one .COM
 ; program as MS-DOS would and answers the few MS-DOS calls that LAPDOZER.COM
 ; makes. What the program writes to standard output goes to COM1, byte for
-; byte; the loader's own report of the run goes to COM2.
+; byte, what it writes to standard error to COM3; the loader's own report of
+; the run goes to COM2.
 ;
 ; The floppy image, in sectors of 512 bytes:
 ;   0        this boot sector
@@ -13,11 +14,17 @@
 ;                         bit 1: clear the equipment word's coprocessor bit;
 ;                         bit 2: standard output is the console, written
 ;                         through the BIOS's teletype output as MS-DOS's
-;                         CON does, and not COM1
+;                         CON does, and not COM1;
+;                         bit 3: standard output is a file on a full disk:
+;                         a write to handle 1 writes nothing and answers
+;                         that it wrote no byte
 ;              03h  byte  the hours byte at 0040:00C9 before the run
 ;              04h  byte  the minutes byte at 0040:00C8 before the run
+;              05h  word  the program's memory block in paragraphs, fewer
+;                         than 1000h; 0 for all the memory there is
 ;              80h        the command tail, as the program segment prefix
-;                         holds it: its length, then its bytes ended by CR
+;                         holds it: its length, then its bytes ended by CR,
+;                         or 127 bytes without one
 ;              100h       the environment block
 ;   5 on     the program
 ;
@@ -52,6 +59,7 @@ PROGRAM_MOST        equ 0F000h
 SECTORS_PER_TRACK   equ 18
 COM1                equ 3F8h
 COM2                equ 2F8h
+COM3                equ 3E8h
 ; About 2,300 timer ticks a second: several during even a short run.
 FAST_TIMER_DIVISOR  equ 512
 
@@ -75,10 +83,12 @@ boot:
         jb .load
         jmp main
 
-; Both serial ports at 115200 bits a second, 8 data bits, no parity, with
+; The serial ports at 115200 bits a second, 8 data bits, no parity, with
 ; their FIFOs on.
 serial_start:
         mov dx, COM1
+        call .port
+        mov dx, COM3
         call .port
         mov dx, COM2
 .port:  add dx, 3
@@ -163,10 +173,12 @@ read_sector:
         call report_text
         ; fall through
 
-; Waits until both serial ports have sent their last byte, then asks bochs
+; Waits until the serial ports have sent their last byte, then asks bochs
 ; to end.
 halt_machine:
         mov dx, COM1 + 5
+        call .drain
+        mov dx, COM3 + 5
         call .drain
         mov dx, COM2 + 5
         call .drain
@@ -248,12 +260,16 @@ main:
         mov cx, 200h
         rep movsw
         ; As MS-DOS starts a .COM program: all segment registers on its
-        ; program segment prefix, the stack at the top of the segment with
-        ; a 0 on it, so that a near return reaches the INT 20h at offset 0.
+        ; program segment prefix, the stack at the top of the segment, or of
+        ; a smaller block, with a 0 on it, so that a near return reaches the
+        ; INT 20h at offset 0.
+        mov bx, [run_sector + 5]
+        mov cl, 4
+        shl bx, cl
         cli
         mov ax, PSP_SEGMENT
         mov ss, ax
-        xor sp, sp
+        mov sp, bx
         xor bx, bx
         push bx
         mov ds, ax
@@ -304,6 +320,11 @@ build_prefix:
         int 12h
         mov cl, 6
         shl ax, cl
+        mov bx, [run_sector + 5]
+        test bx, bx
+        jz .block_end
+        lea ax, [bx + PSP_SEGMENT]
+.block_end:
         mov [es:02h], ax
         mov si, 22h * 4
         mov di, 0Ah
@@ -470,8 +491,28 @@ break_checking:
         ret
 
 write_handle:
+        cmp bx, 2
+        je .error_output
         cmp bx, 1
         jne unknown_call
+        test byte [cs:run_sector + 2], 8
+        jz .output
+        xor ax, ax
+        ret
+.error_output:
+        push cx
+        push dx
+        mov si, dx
+        mov dx, COM3
+        jcxz .sent
+.send:  lodsb
+        call send
+        loop .send
+.sent:  pop dx
+        pop cx
+        mov ax, cx
+        ret
+.output:
         push cx
         mov si, dx
         jcxz .done

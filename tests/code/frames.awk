@@ -23,7 +23,10 @@
 #   from the link; and nothing writes BP but the frame's "mov bp,sp" and a
 #   "pop bp", so that BP is a frame wherever the walk may start. (A "push
 #   bp" inside a function saves BP around a BIOS or system call that may
-#   change it.)
+#   change it.) A function that saves registers first and then makes a
+#   frame for its locals has its return point above them, not at [bp+2]:
+#   only one in which no error can arise may do so, so that no walk starts
+#   under that frame.
 #
 # The variable "command" names the folder of the command logic's sources:
 # the units whose module (the source that wdis names) lies there are the
@@ -74,6 +77,7 @@ function run_under_frame(f) {
 function end_region() {
     labels = 0
     local_labels = 0
+    open_labels = 0
     current = 0
 }
 
@@ -139,11 +143,23 @@ function end_region() {
         labels = 0
         position = 0
     }
-    for (i = 1; i <= local_labels; i++) local_of[unit, local_label[i]] = current
+    for (i = 1; i <= local_labels; i++) {
+        local_of[unit, local_label[i]] = current
+        epilogue[unit, local_label[i]] = 1
+        open_label[++open_labels] = unit SUBSEP local_label[i]
+    }
     local_labels = 0
+    # A label from which only a frame's end and a return follow: a shared
+    # epilogue, which other functions jump into without a risk of an error.
+    if (open_labels) {
+        if (instruction !~ /^(mov sp,bp|pop [a-z][a-z]|ret)$/)
+            for (i = 1; i <= open_labels; i++) delete epilogue[open_label[i]]
+        if (mnemonic == "ret" || instruction !~ /^(mov sp,bp|pop [a-z][a-z])$/) open_labels = 0
+    }
     if (!current) next
     position++
     if (position == 1) first[current] = instruction
+    if (position == 1) saving = 1
     if (position == 2) second[current] = instruction
     if ((mnemonic == "call" || mnemonic == "jmp") && is_symbol(operands)) {
         edges++
@@ -158,12 +174,18 @@ function end_region() {
     } else if (mnemonic ~ /^(call|jmp|int|into|div|idiv|wait|f)/) {
         may_raise[current] = 1
     }
+    before = last_instruction
     last_instruction = instruction
     last_mnemonic = mnemonic
+    # Still in the pushes that open the function.
+    opening = saving
+    saving = saving && mnemonic == "push"
     if (!compiled[unit]) next
     if (operands ~ /,bp$/ && instruction != "mov sp,bp") reads_bp[current] = 1
-    if (operands ~ /^bp(,|$)/ && mnemonic != "push" && mnemonic != "pop" &&
-        !(instruction == "mov bp,sp" && position == 2 && first[current] == "push bp"))
+    if (instruction == "mov bp,sp" && position > 2 && opening && before == "push bp")
+        late_frame[current] = 1
+    else if (operands ~ /^bp(,|$)/ && mnemonic != "push" && mnemonic != "pop" &&
+             !(instruction == "mov bp,sp" && position == 2 && first[current] == "push bp"))
         writes_bp[current] = instruction
     next
 }
@@ -199,7 +221,7 @@ END {
         }
     } while (added)
     for (j = 1; j <= jumps; j++)
-        if (local_of[jump_to[j]] != jump_from[j]) may_raise[jump_from[j]] = 1
+        if (local_of[jump_to[j]] != jump_from[j] && !(jump_to[j] in epilogue)) may_raise[jump_from[j]] = 1
     for (f = 1; f <= functions; f++) {
         if (f in reached) {
             services++
@@ -211,6 +233,8 @@ END {
             if (!framed(f)) fault(f, "reads BP without a frame")
         }
         if (f in writes_bp) fault(f, "writes BP: " writes_bp[f])
+        if ((f in late_frame) && (f in may_raise))
+            fault(f, "makes its frame after saving registers, and an error can arise in it")
     }
     for (e = 1; e <= edges; e++) {
         f = edge_from[e]

@@ -57,6 +57,12 @@ void DosboxSession::add_program(const std::string& host_path) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+void DosboxSession::add_floppy(char drive, const std::string& image) {
+    std::string path = folder_.path() + "/" + drive + ".img";
+    write_file(path, image);
+    mounts_ += std::string("imgmount ") + drive + " \"" + path + "\" -t floppy\n";
+}
+
 void DosboxSession::add_line(const std::string& line) { lines_.push_back(line); }
 
 void DosboxSession::add_run(const std::string& program, const std::string& tail, const std::string& output) {
@@ -87,7 +93,8 @@ bool DosboxSession::run() {
                "[joystick]\njoysticktype=none\n"
                "[serial]\nserial1=disabled\nserial2=disabled\nserial3=disabled\nserial4=disabled\n"
                "[dos]\nkeyboardlayout=none\n"
-               "[autoexec]\n"
+               "[autoexec]\n" +
+               mounts_ +
                "mount c \"" + folder_.path() + "/c\"\n"
                "c:\n"
                "call RUN.BAT\n"

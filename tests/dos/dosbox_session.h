@@ -31,6 +31,10 @@ public:
     // tail is doubled, as a batch file needs.
     void add_run(const std::string& program, const std::string& tail, const std::string& output);
 
+    // A floppy image of these bytes, mounted as the drive given before the
+    // batch runs.
+    void add_floppy(char drive, const std::string& image);
+
     // Runs the session; false, with the log kept, when DOSBox did not run the
     // whole batch within the time limit or its coprocessor is not exact.
     bool run();
@@ -41,5 +45,6 @@ private:
     std::string machine_;
     TemporaryFolder folder_;
     std::vector<std::string> lines_;
+    std::string mounts_;
     std::string log_;
 };

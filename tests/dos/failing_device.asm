@@ -1,22 +1,42 @@
-; FAILDEV code flags attribute console | FAILDEV off
+; FAILDEV code flags attribute console | FAILDEV short | FAILDEV refuse error
+; | FAILDEV off
 ; Leaves a hook on interrupt 21h resident: from then on writes to handle 1
 ; (function 40h), and with console 1 also function 06h output, fail the way
 ; a failing device does: the hook calls interrupt 24h on the caller's stack
 ; with the frame that the system builds, the critical-error code (hex), the
 ; flags byte in AH (hex; bit 7 clear for a disk) and a device header with
 ; the given attribute word (hex), and on "ignore" answers as if the call had
-; worked. FAILDEV off takes the hook out again.
+; worked. With short, a write to handle 1 writes nothing and answers that
+; it wrote no byte, as on a full disk; with refuse, it answers with the
+; carry flag and the error code (hex). FAILDEV off takes the hook out again.
 %include "tool.inc"
 
 REMOVE  equ     0FA11h
+; How a write to handle 1 fails.
+CRITICAL        equ     0
+SHORT_COUNT     equ     1
+REFUSED         equ     2
 
 hook:   cmp     ax, REMOVE
         je      .remove
         cmp     ah, 40h
         jne     .console
         cmp     bx, 1
+        jne     .pass
+        cmp     byte [cs:answer], CRITICAL
         je      .failing
-        jmp     .pass
+        ; A short count or an error, without interrupt 24h.
+        push    bp
+        mov     bp, sp
+        and     word [bp + 6], 0FFFEh
+        xor     ax, ax
+        cmp     byte [cs:answer], SHORT_COUNT
+        je      .answered
+        or      word [bp + 6], 1
+        mov     ax, [cs:critical_code]
+.answered:
+        pop     bp
+        iret
 .console:
         cmp     ah, 06h
         jne     .pass
@@ -87,6 +107,8 @@ critical_flags:
         db      0
 fail_console:
         db      0
+answer:
+        db      CRITICAL
 ; A device header: the next-device link, then the attribute word.
 device_header:
         dw      0FFFFh, 0FFFFh
@@ -103,6 +125,20 @@ start:  call    next_word
         int     21h
         jmp     finish
 .install:
+        mov     di, short_word
+        call    same_word
+        jne     .refuse
+        mov     byte [answer], SHORT_COUNT
+        jmp     .hook
+.refuse:
+        mov     di, refuse_word
+        call    same_word
+        jne     .critical
+        mov     byte [answer], REFUSED
+        call    next_hex
+        mov     [critical_code], ax
+        jmp     .hook
+.critical:
         call    hex_word
         mov     [critical_code], ax
         call    next_hex
@@ -111,9 +147,13 @@ start:  call    next_word
         mov     [device_attribute], ax
         call    next_decimal
         mov     [fail_console], al
-        hook_interrupt_21 hook, previous_handler
+.hook:  hook_interrupt_21 hook, previous_handler
         ; Function 31h: stays resident with the hook and its variables; the
         ; hook runs on its callers' stacks.
         stay_resident resident_end
 
 off:    db      "off", 0
+short_word:
+        db      "short", 0
+refuse_word:
+        db      "refuse", 0

@@ -36,17 +36,12 @@ inline std::pair<unsigned long, unsigned long> run_command_extent() {
     return {start, end - start};
 }
 
-// The most that the program's variables and stack reach: the end of its
-// variables in the map, then the stack that the start-up asks for.
+// The most that the program's variables and stack reach: the top of its
+// stack in the map; 0 when the map doesn't name it.
 inline unsigned long memory_reach() {
-    unsigned long variables_end = 0;
     for (const auto& [address, name] : map_symbols())
-        if (name == "_program_variables_end") variables_end = address;
-    std::string start = read_file(LAPDOZER_SOURCE "/platform/dos/start.asm");
-    size_t at = start.find("STACK_SIZE");
-    size_t equ = start.find("equ", at);
-    if (variables_end == 0 || at == std::string::npos || equ == std::string::npos) return 0;
-    return variables_end + std::stoul(start.substr(equ + 3));
+        if (name == "_program_stack_top") return address;
+    return 0;
 }
 
 // The segment and offset of the report of the error with this message, or

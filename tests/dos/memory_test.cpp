@@ -1,8 +1,7 @@
-// LAPDOZER.COM unpacks at start-up the program image that the link made,
-// byte for byte. In less memory than it needs, the unpacking and the program
-// itself each end the run at once, with nothing written and nothing changed,
-// when their part does not fit; in a block smaller than 64 KB that holds
-// both, the program runs as usual.
+// LAPDOZER.COM in memory blocks smaller than a segment: where the block does
+// not hold the program's variables and stack, the run ends at once with
+// nothing written and nothing changed; where it does, the program runs as
+// usual.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,18 +13,6 @@
 
 namespace {
 
-TEST(Unpacking, GivesTheLinkedImage) {
-    std::string image = read_file(LAPDOZER_IMAGE);
-    ASSERT_GT(image.size(), 0u);
-    DosboxSession session;
-    session.add_program(LAPDOZER_COM);
-    session.add_program(LAPDOZER_DOS_TOOLS "/UNPACKED.COM");
-    session.add_line("UNPACKED " + std::to_string(image.size()) + " IMAGE.BIN");
-    session.add_run("LAPDOZER", "1,30", "RUN.TXT");
-    ASSERT_TRUE(session.run()) << session.log();
-    EXPECT_TRUE(session.file("IMAGE.BIN") == image);
-}
-
 struct Block {
     int kilobytes;
     bool runs;
@@ -34,10 +21,9 @@ struct Block {
 class Memory : public testing::TestWithParam<std::tuple<Block, Arithmetic>> {};
 
 TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
-    // 12 KB don't hold the image and its packed stream, 24 KB hold them but
-    // not the program's variables and stack, 48 KB hold everything.
-    ASSERT_GT(memory_reach(), 24u * 1024);
-    ASSERT_LT(memory_reach(), 48u * 1024);
+    // 12 KB don't hold the variables and the stack, 24 KB do.
+    ASSERT_GT(memory_reach(), 12u * 1024);
+    ASSERT_LT(memory_reach(), 24u * 1024);
     const auto& [block, arithmetic] = GetParam();
     DosboxSession session(arithmetic);
     session.add_program(LAPDOZER_COM);
@@ -68,7 +54,7 @@ TEST_P(Memory, TooLittleEndsTheRunAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, Memory,
-                         testing::Combine(testing::Values(Block{12, false}, Block{24, false}, Block{48, true}),
+                         testing::Combine(testing::Values(Block{12, false}, Block{24, true}, Block{48, true}),
                                           testing::ValuesIn(BOTH_ARITHMETICS)),
                          [](const testing::TestParamInfo<std::tuple<Block, Arithmetic>>& block) {
                              return std::to_string(std::get<0>(block.param).kilobytes) + "KB_" +
