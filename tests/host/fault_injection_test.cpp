@@ -93,14 +93,14 @@ const Scenario SCENARIOS[] = {
 };
 
 const char* const FAULTS[] = {"error=EIO",      "error=ENOSPC",   "error=EDQUOT", "error=EFBIG",
-                              "signal=SIGKILL", "signal=SIGTERM", "retval=1"};
+                              "signal=SIGKILL", "signal=SIGTERM", "retval=0",     "retval=1"};
 
 // As SQLite tests its input and output: each call on the state file fails in
-// turn, with each error, a short count for a write, or a kill. Afterwards the
-// file holds the pair before or the pair after, and not one other byte
+// turn, with each error, a short count, or a kill. Afterwards the file holds
+// the pair before or the pair after, and not one other byte or its length
 // differs. A failure is the device error of the run, raised before anything
 // is shown; only the closing of a file that a report has read has nothing to
-// tell.
+// tell, and a short read is read on.
 TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
     for (const Scenario& scenario : SCENARIOS) {
         remove_state();
@@ -113,7 +113,9 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
             for (int when = 1; when <= count; ++when) {
                 for (std::string fault : FAULTS) {
                     bool killed = fault.starts_with("signal");
-                    if (fault.starts_with("retval") && name != "pwrite64") continue;
+                    bool short_count = fault.starts_with("retval");
+                    if (short_count && name != "pwrite64" && name != "pread64") continue;
+                    if (fault == "retval=0" && name == "pwrite64") continue;
                     std::string where = std::string(scenario.name) + ", " + name + " call " +
                                         std::to_string(when) + ", " + fault;
                     remove_state();
@@ -123,16 +125,22 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
                     ASSERT_NE(read_file(trace_file()).find(killed ? "killed by" : "(INJECTED)"), std::string::npos)
                         << where;
                     std::string image = image_in(folder.state_file());
-                    EXPECT_LE(read_file(folder.state_file()).size(), 256u) << where;
+                    std::string file = read_file(folder.state_file());
+                    EXPECT_LE(file.size(), 256u) << where;
+                    if (scenario.seeded) {
+                        EXPECT_EQ(file.size(), 256u) << where;
+                    }
                     if (killed) {
                         EXPECT_EQ(outcome.status, -1) << where;
                         EXPECT_TRUE(image == scenario.before || image == scenario.after) << where;
                         continue;
                     }
-                    bool stored = name == "close";
+                    bool read_on = short_count && name == "pread64";
+                    bool stored = name == "close" || read_on;
                     bool report_closing = stored && scenario.arguments.empty();
                     EXPECT_EQ(outcome.status, 0) << where;
-                    EXPECT_EQ(masked_error_address(outcome.output), report_closing ? scenario.result : scenario.failure)
+                    EXPECT_EQ(masked_error_address(outcome.output),
+                              report_closing || read_on ? scenario.result : scenario.failure)
                         << where;
                     EXPECT_EQ(outcome.errors, "") << where;
                     EXPECT_EQ(image, stored ? scenario.after : scenario.before) << where;
@@ -140,6 +148,30 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
             }
         }
     }
+}
+
+// A short read together with a failing write: what is put back is the file
+// as it was, its length included, also when it is longer than an image.
+TEST_F(Faults, ShortReadAndFailingWriteLeaveTheFileAsItWas) {
+    const std::string longer = patterned_image(7, 17) + std::string(44, 'x');
+    for (const std::string& before : {patterned_image(7, 17), patterned_image(7, 17).substr(0, 0xC9), longer}) {
+        for (const char* short_read : {"retval=0", "retval=1"}) {
+            std::string where = std::to_string(before.size()) + " bytes, " + short_read;
+            remove_state();
+            seed(before);
+            Invocation call = traced({"3,33"}, std::string("pread64:") + short_read + ":when=1");
+            call.wrapper.insert(call.wrapper.end(), {"-e", "inject=pwrite64:error=EIO:when=1"});
+            Outcome outcome = run_program(call);
+            EXPECT_EQ(masked_error_address(outcome.output), report("Device I/O error")) << where;
+            EXPECT_EQ(read_file(folder.state_file()), before) << where;
+        }
+    }
+    // Without the failing write, a file longer than an image keeps its length.
+    remove_state();
+    seed(longer);
+    Outcome outcome = run_program(traced({"3,33"}, "pread64:retval=1:when=1"));
+    EXPECT_EQ(outcome.output, reset_to(3, 33));
+    EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33) + std::string(44, 'x'));
 }
 
 // A real limit of the file size, met by a set that creates the file: the
