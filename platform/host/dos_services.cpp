@@ -24,20 +24,26 @@ bool output_closed;
 bool output_failed;
 int output_descriptor = 1;
 
+// Whether handles 0 and 1 are terminals, asked once at start, so that every
+// part of the run goes by one answer.
+bool handle_is_terminal[2];
+
+// Direct console output other than the bell is the run-time error report.
+// Once it has begun, a failing output cannot be reported once more.
+bool report_begun;
+constexpr uint8_t BELL = 0x07;
+
 // A failing standard output is a failing device to the run time, as on DOS.
-// Its report goes to the same output, so when that fails as well the run
-// ends here with status 1, naming the failure on standard error.
+// Its report goes to the same output, so when that fails as well, or the
+// output fails during or after a report, the run ends with status 1, naming
+// the failure on standard error.
 [[noreturn]] void fail_output(int error) {
     output_used = 0;
-    if (!output_failed && host::critical_handler_installed()) {
+    if (!output_failed && !report_begun && host::critical_handler_installed()) {
         output_failed = true;
         host::device_failure(platform::CRITICAL_GENERAL_FAILURE);
     }
-    const char* reason = strerror(error);
-    host::write_all(2, "lapdozer: write error: ", 23);
-    host::write_all(2, reason, strlen(reason));
-    host::write_all(2, "\n", 1);
-    _exit(1);
+    host::end_with_failure("write error", error);
 }
 
 // The arguments joined by single blanks and ended by CR, as DOS hands over
@@ -85,6 +91,7 @@ void start(char** arguments, char** environment_strings) {
     for (int descriptor = 0; descriptor <= 2; ++descriptor)
         if (fcntl(descriptor, F_GETFD) == -1) open("/dev/null", O_RDWR);
     signal_setup();
+    for (int handle = 0; handle <= 1; ++handle) handle_is_terminal[handle] = isatty(handle) == 1;
     tail = join_arguments(arguments[0] != nullptr ? arguments + 1 : arguments);
     environment_strings_given = environment_strings;
 }
@@ -116,6 +123,20 @@ void append_output(const uint8_t* bytes, size_t count) {
 
 void set_output_descriptor(int descriptor) { output_descriptor = descriptor; }
 
+bool output_is_terminal() { return handle_is_terminal[1]; }
+
+void end_with_failure(const char* what, int error) {
+    output_used = 0;
+    put_terminal_back();
+    const char* reason = strerror(error);
+    write_all(2, "lapdozer: ", 10);
+    write_all(2, what, strlen(what));
+    write_all(2, ": ", 2);
+    write_all(2, reason, strlen(reason));
+    write_all(2, "\n", 1);
+    _exit(1);
+}
+
 }  // namespace host
 
 namespace platform {
@@ -131,12 +152,13 @@ const uint8_t* environment_block() {
 }
 
 uint16_t device_information(uint8_t handle) {
-    return isatty(handle) ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
+    return handle <= 1 && handle_is_terminal[handle] ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
 }
 
 void write_standard_output(const uint8_t* bytes, uint16_t count) { host::append_output(bytes, count); }
 
 void direct_console_output(uint8_t byte) {
+    if (byte != BELL) report_begun = true;
     host::before_direct_output(byte);
     host::append_output(&byte, 1);
 }

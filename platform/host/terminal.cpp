@@ -29,6 +29,15 @@ termios modes_wanted;
 int modes_descriptor = -1;
 volatile sig_atomic_t modes_changed;
 
+// Sets the modes, again when a signal interrupts the call. Safe in a signal
+// handler; errno tells a failure.
+bool set_modes(const termios& modes) {
+    int result;
+    do result = tcsetattr(modes_descriptor, TCSANOW, &modes);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 long milliseconds_now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -112,23 +121,25 @@ bool change_terminal_modes(int descriptor, unsigned char minimum) {
     // Set before the change: a signal during it must find the modes to put
     // back.
     modes_changed = 1;
-    if (tcsetattr(descriptor, TCSANOW, &modes_wanted) == 0) return true;
+    if (set_modes(modes_wanted)) return true;
     put_terminal_modes_back();
     return false;
 }
 
+// A terminal left without echo and line editing is no small matter: a
+// failure to give the modes back ends the run, and the user is told.
 void put_terminal_modes_back() {
     if (!modes_changed) return;
-    tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    if (!set_modes(modes_found)) end_with_failure("cannot restore the terminal", errno);
     modes_changed = 0;
 }
 
 void restore_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_found);
 }
 
 void reapply_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_wanted);
+    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_wanted);
 }
 
 bool in_foreground(int descriptor) {
@@ -139,7 +150,7 @@ bool in_foreground(int descriptor) {
 // Falls back in stages: no terminal, then an unknown or dumb terminal, then
 // a failed size query, then a terminal that does not tell its cursor.
 void discover_terminal() {
-    if (!isatty(1)) return;
+    if (!output_is_terminal()) return;
     setlocale(LC_CTYPE, "");
     TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET)};
     if (setup.terminal_type != nullptr && (setup.terminal_type[0] == 0 || !terminfo_load(setup.terminal_type)))

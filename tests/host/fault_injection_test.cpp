@@ -340,3 +340,107 @@ TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calls of one kind that a run makes on its terminal, numbered as strace
+// counts them for an injection, and the numbers of those that match.
+std::vector<int> calls_matching(const std::string& trace, const std::string& call, const std::string& text) {
+    std::vector<int> numbers;
+    std::istringstream lines(trace);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(call + "(")) continue;
+        ++number;
+        if (line.find(text) != std::string::npos) numbers.push_back(number);
+    }
+    return numbers;
+}
+
+class TerminalFaults : public Faults {
+protected:
+    PseudoTerminal terminal;
+
+    // The program at the terminal under strace, which watches only the
+    // terminal and one kind of call on it.
+    Outcome run_traced(std::vector<std::string> arguments, const std::string& call, const std::string& fault) {
+        Invocation run = invocation(std::move(arguments));
+        run.environment["TERM"] = "xterm-256color";
+        run.wrapper = {STRACE_PROGRAM, "-o", trace_file(), "-P", terminal.path(), "-e", "trace=" + call};
+        if (!fault.empty()) run.wrapper.insert(run.wrapper.end(), {"-e", "inject=" + call + ":" + fault});
+        return terminal.run(run);
+    }
+};
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string PROMPT = "Hit any key to return to system";
+
+// The modes are put back after the cursor-position request and after the key
+// prompt: an interrupted call is made again, and one that fails is told, with
+// status 1.
+TEST_F(TerminalFaults, ModesPutBackOrTold) {
+    Outcome clean = run_traced({"40000"}, "ioctl", "");
+    ASSERT_EQ(clean.status, 0) << clean.errors;
+    std::vector<int> settings = calls_matching(read_file(trace_file()), "ioctl", "TCSETS");
+    ASSERT_EQ(settings.size(), 4u) << read_file(trace_file());
+    for (size_t putting_back : {1u, 3u}) {
+        for (const char* error : {"EINTR", "EIO"}) {
+            std::string where = "setting " + std::to_string(putting_back + 1) + ", " + error;
+            Outcome outcome = run_traced({"40000"}, "ioctl",
+                                         std::string("error=") + error + ":when=" + std::to_string(settings[putting_back]));
+            EXPECT_NE(read_file(trace_file()).find("(INJECTED)"), std::string::npos) << where;
+            if (error == std::string("EINTR")) {
+                EXPECT_EQ(outcome.status, 0) << where;
+                EXPECT_EQ(outcome.errors, "") << where;
+                EXPECT_TRUE(terminal.modes_as_found()) << where;
+                EXPECT_EQ(count_of(outcome.output, PROMPT), 1u) << where;
+            } else {
+                EXPECT_EQ(outcome.status, 1) << where;
+                EXPECT_EQ(outcome.errors, "lapdozer: cannot restore the terminal: Input/output error\n") << where;
+            }
+        }
+    }
+}
+
+// Whether standard output is a terminal is asked once: when the answer is
+// no, the set is printed as a plain stream, not drawn, and stored.
+TEST_F(TerminalFaults, OneAnswerWhetherOutputIsATerminal) {
+    run_traced({"3,33"}, "ioctl", "");
+    std::vector<int> asked = calls_matching(read_file(trace_file()), "ioctl", "ioctl(1, TCGETS");
+    ASSERT_FALSE(asked.empty());
+    Outcome outcome = run_traced({"3,33"}, "ioctl", "error=ENOTTY:when=" + std::to_string(asked[0]));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.output.find("Delay time until standby, reset to 3 hour(s), 33 minute(s)."), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "drawn as on a screen";
+    EXPECT_EQ(image_in(folder.state_file()), zero_image(3, 33));
+}
+
+// A write that fails in the end steps after a report follows the write-error
+// rule: no second report and no second prompt, and the terminal gets its
+// whole scroll region and its cursor back.
+TEST_F(TerminalFaults, FailingWriteAfterAReportEndsWithStatusOne) {
+    Outcome clean = run_traced({"40000"}, "write", "");
+    ASSERT_EQ(clean.status, 0);
+    int writes = static_cast<int>(calls_matching(read_file(trace_file()), "write", "").size());
+    ASSERT_GE(writes, 3) << read_file(trace_file());
+    for (int when = 2; when <= writes; ++when) {
+        std::string where = "write " + std::to_string(when);
+        Outcome outcome = run_traced({"40000"}, "write", "error=EIO:when=" + std::to_string(when));
+        EXPECT_EQ(outcome.status, 1) << where;
+        EXPECT_EQ(outcome.errors, "lapdozer: write error: Input/output error\n") << where;
+        EXPECT_LE(count_of(outcome.output, PROMPT), 1u) << where;
+        EXPECT_EQ(count_of(outcome.output, " in module LAPDOZER"), when == 2 ? 0u : 1u) << where;
+        EXPECT_TRUE(terminal.modes_as_found()) << where;
+        size_t region = outcome.output.rfind("\x1b[1;");
+        EXPECT_TRUE(region == std::string::npos || outcome.output.substr(region, 7) == "\x1b[1;25r") << where;
+    }
+}
+
+}  // namespace
