@@ -96,9 +96,13 @@ void start(char** arguments, char** environment_strings) {
     environment_strings_given = environment_strings;
 }
 
-void flush_output() {
+// Sends what the buffer holds. A buffer that fills up is sent in the middle
+// of the display's work, which goes on at once: the stops that wait for the
+// display stay held.
+void send_output() {
     size_t done = 0;
     if (output_closed && output_used != 0) fail_output(EBADF);
+    if (output_used != 0) output_sending();
     while (done < output_used) {
         ssize_t written = host::write_some(output_descriptor, output_buffer + done, output_used - done);
         if (written < 0) fail_output(errno);
@@ -108,15 +112,20 @@ void flush_output() {
     output_flushed();
 }
 
+void flush_output() {
+    send_output();
+    release_stops();
+}
+
 void append_output(const uint8_t* bytes, size_t count) {
     // The stream and the report hand their bytes over one at a time.
     if (count == 1 && output_used < sizeof output_buffer) {
         output_buffer[output_used++] = *bytes;
         return;
     }
-    if (count > sizeof output_buffer - output_used) flush_output();
+    if (count > sizeof output_buffer - output_used) send_output();
     for (size_t index = 0; index < count; ++index) {
-        if (output_used == sizeof output_buffer) flush_output();
+        if (output_used == sizeof output_buffer) send_output();
         output_buffer[output_used++] = bytes[index];
     }
 }

@@ -77,10 +77,17 @@ bool parse_position(const char* answer, size_t length, int16_t& row, int16_t& co
 }
 
 // The cursor-position request, with the terminal's echo and line editing
-// off while the answer comes.
+// off while the answer comes. A stop waits until the answer is in and the
+// modes are back, so that the answer never reaches the shell.
 bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
     int input = open_terminal_input();
     if (input < 0) return false;
+    sigset_t stops;
+    sigset_t mask_found;
+    sigemptyset(&stops);
+    const int STOPS[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+    for (int number : STOPS) sigaddset(&stops, number);
+    sigprocmask(SIG_BLOCK, &stops, &mask_found);
     bool found = false;
     // A program in the background would be stopped for changing the
     // terminal's modes; it goes without the answer.
@@ -104,6 +111,7 @@ bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
         host::put_terminal_modes_back();
     }
     close(input);
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
     return found;
 }
 
