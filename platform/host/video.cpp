@@ -642,7 +642,7 @@ void release_stops() {
 void end_display() {
     if (!display.drawn) return;
     follow_terminal_taken_back();
-    char bytes[sizeof SignalSequences::restore];
+    char bytes[sizeof SignalSequences::restore] = {};
     Sequence undo{bytes, sizeof bytes, 0};
     add_terminal_back(undo, tracked_changes());
     append_output(reinterpret_cast<const uint8_t*>(bytes), undo.length);
