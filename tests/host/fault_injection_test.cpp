@@ -392,8 +392,8 @@ TEST_F(TerminalFaults, ModesPutBackOrTold) {
     for (size_t putting_back : {1u, 3u}) {
         for (const char* error : {"EINTR", "EIO"}) {
             std::string where = "setting " + std::to_string(putting_back + 1) + ", " + error;
-            Outcome outcome = run_traced({"40000"}, "ioctl",
-                                         std::string("error=") + error + ":when=" + std::to_string(settings[putting_back]));
+            std::string fault = std::string("error=") + error + ":when=" + std::to_string(settings[putting_back]);
+            Outcome outcome = run_traced({"40000"}, "ioctl", fault);
             EXPECT_NE(read_file(trace_file()).find("(INJECTED)"), std::string::npos) << where;
             if (error == std::string("EINTR")) {
                 EXPECT_EQ(outcome.status, 0) << where;

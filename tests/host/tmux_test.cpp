@@ -386,7 +386,8 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
             pane.tmux({"send-keys", command, "Enter"});
             ASSERT_TRUE(pane.wait_for_text(prompt));
             pane.tmux({"send-keys", "C-z"});
-            ASSERT_TRUE(pane.wait_until(last_rows_are({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
+            ASSERT_TRUE(
+                pane.wait_until(last_rows_are({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
             EXPECT_EQ(pane.cursor().substr(0, 4), "1 2 ");
         }
         if (tested.stop == Stop::suspend_key_and_bg) {
