@@ -2,6 +2,7 @@
 #include "platform/dos_services.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <termios.h>
@@ -85,6 +86,14 @@ uint8_t* join_environment(char* const* strings) {
 namespace host {
 
 void start(char** arguments, char** environment_strings) {
+    // A process that runs the program more than once (the fuzz target)
+    // starts each run afresh.
+    free(tail);
+    free(environment);
+    environment = nullptr;
+    output_used = 0;
+    output_failed = false;
+    report_begun = false;
     // A closed standard output must fail as such, not hand its number to the
     // state file.
     output_closed = fcntl(1, F_GETFD) == -1;
@@ -161,7 +170,8 @@ const uint8_t* environment_block() {
 }
 
 uint16_t device_information(uint8_t handle) {
-    return handle <= 1 && handle_is_terminal[handle] ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
+    bool terminal = handle <= 1 && handle_is_terminal[handle];
+    return terminal ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
 }
 
 void write_standard_output(const uint8_t* bytes, uint16_t count) { host::append_output(bytes, count); }
