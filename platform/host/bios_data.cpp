@@ -131,6 +131,9 @@ bool passed(const timespec& deadline) {
 // a region that another process holds.
 void lock(int operation) {
     if (flock(image_file, operation | LOCK_NB) == 0) return;
+    // While the run waits, what it has drawn stands on the terminal, and a
+    // stop takes effect at once.
+    host::flush_output();
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += LOCK_WAIT_SECONDS;

@@ -413,6 +413,31 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
     }
 }
 
+// A run that waits for the state file's lock stops at once on Ctrl-Z, and
+// after fg waits on and ends as usual.
+TEST_F(Terminal, StopWhileWaitingForTheLock) {
+    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
+    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " 300000 " +
+                                pane.folder() + "/stops " + PROGRAM,
+               "Enter"});
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pane.wait_for_text("Stopped "));
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited.count(), 2.0) << "the stop waited for the lock";
+    EXPECT_EQ(pane.tmux({"display", "-p", "#{scroll_region_lower} #{cursor_flag}"}), "24 1\n");
+    pane.tmux({"send-keys", "fg", "Enter"});
+    // The line goes on below the shell's, in its columns.
+    EXPECT_TRUE(pane.wait_for_text("Delay time until standby, set at"));
+    EXPECT_TRUE(pane.wait_for_text("                                 0 hour(s), 0 minute(s)."));
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+    EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"})));
+}
+
 // Where the program was when a stop was sent, from the launcher's log.
 std::string stopped_in(const std::string& call) {
     if (call == "running") return "running";
