@@ -10,8 +10,9 @@ namespace host {
 // Called once from main, before the run time starts.
 void start(char** arguments, char** environment);
 
-// Sends what standard output holds; a failing output ends the run with
-// status 1 and a line on standard error.
+// Sends what standard output holds, then lets a stop that was held meanwhile
+// take effect; a failing output ends the run with status 1 and a line on
+// standard error.
 void flush_output();
 
 // Whether standard output is a terminal, as asked once at start.
