@@ -367,7 +367,7 @@ protected:
     Outcome run_traced(std::vector<std::string> arguments, const std::string& call, const std::string& fault) {
         Invocation run = invocation(std::move(arguments));
         run.environment["TERM"] = "xterm-256color";
-        run.wrapper = {STRACE_PROGRAM, "-o", trace_file(), "-P", terminal.path(), "-e", "trace=" + call};
+        run.wrapper = {STRACE_PROGRAM, "-s", "4096", "-o", trace_file(), "-P", terminal.path(), "-e", "trace=" + call};
         if (!fault.empty()) run.wrapper.insert(run.wrapper.end(), {"-e", "inject=" + call + ":" + fault});
         return terminal.run(run);
     }
@@ -426,20 +426,36 @@ TEST_F(TerminalFaults, OneAnswerWhetherOutputIsATerminal) {
 // rule: no second report and no second prompt, and the terminal gets its
 // whole scroll region and its cursor back.
 TEST_F(TerminalFaults, FailingWriteAfterAReportEndsWithStatusOne) {
-    Outcome clean = run_traced({"40000"}, "write", "");
-    ASSERT_EQ(clean.status, 0);
-    int writes = static_cast<int>(calls_matching(read_file(trace_file()), "write", "").size());
-    ASSERT_GE(writes, 3) << read_file(trace_file());
-    for (int when = 2; when <= writes; ++when) {
-        std::string where = "write " + std::to_string(when);
-        Outcome outcome = run_traced({"40000"}, "write", "error=EIO:when=" + std::to_string(when));
-        EXPECT_EQ(outcome.status, 1) << where;
-        EXPECT_EQ(outcome.errors, "lapdozer: write error: Input/output error\n") << where;
-        EXPECT_LE(count_of(outcome.output, PROMPT), 1u) << where;
-        EXPECT_EQ(count_of(outcome.output, " in module LAPDOZER"), when == 2 ? 0u : 1u) << where;
-        EXPECT_TRUE(terminal.modes_as_found()) << where;
-        size_t region = outcome.output.rfind("\x1b[1;");
-        EXPECT_TRUE(region == std::string::npos || outcome.output.substr(region, 7) == "\x1b[1;25r") << where;
+    // A report alone, and one after screen output, with the cursor hidden
+    // while the prompt waits: a folder stands where the state file should be.
+    const std::pair<const char*, std::vector<std::string>> runs[] = {{"report", {"40000"}},
+                                                                     {"report after screen output", {}}};
+    for (const auto& [name, arguments] : runs) {
+        remove_state();
+        if (arguments.empty()) {
+            make_state_folders();
+            ASSERT_EQ(mkdir(folder.state_file().c_str(), 0700), 0);
+        }
+        Outcome clean = run_traced(arguments, "write", "");
+        ASSERT_EQ(clean.status, 0) << name;
+        std::string trace = read_file(trace_file());
+        int writes = static_cast<int>(calls_matching(trace, "write", "").size());
+        std::vector<int> reports = calls_matching(trace, "write", " in module");
+        ASSERT_EQ(reports.size(), 1u) << trace;
+        for (int when = reports[0]; when <= writes; ++when) {
+            std::string where = std::string(name) + ", write " + std::to_string(when);
+            Outcome outcome = run_traced(arguments, "write", "error=EIO:when=" + std::to_string(when));
+            EXPECT_EQ(outcome.status, 1) << where;
+            EXPECT_EQ(outcome.errors, "lapdozer: write error: Input/output error\n") << where;
+            EXPECT_LE(count_of(outcome.output, PROMPT), 1u) << where;
+            EXPECT_EQ(count_of(outcome.output, " in module LAPDOZER"), when == reports[0] ? 0u : 1u) << where;
+            EXPECT_TRUE(terminal.modes_as_found()) << where;
+            size_t region = outcome.output.rfind("\x1b[1;");
+            EXPECT_TRUE(region == std::string::npos || outcome.output.substr(region, 7) == "\x1b[1;25r") << where;
+            size_t hidden = outcome.output.rfind("\x1b[?25l");
+            EXPECT_TRUE(hidden == std::string::npos || outcome.output.find("\x1b[?25h", hidden) != std::string::npos)
+                << where;
+        }
     }
 }
 

@@ -420,7 +420,8 @@ TEST_F(Terminal, StopWhileWaitingForTheLock) {
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
-    pane.tmux({"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
+    pane.tmux(
+        {"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
     pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " 300000 " +
                                 pane.folder() + "/stops " + PROGRAM,
                "Enter"});
