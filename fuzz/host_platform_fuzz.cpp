@@ -33,7 +33,8 @@ constexpr size_t MOST_FILE_LENGTH = 384;
 constexpr size_t MINUTES = 0xC8;
 constexpr size_t HOURS = 0xC9;
 
-// The program ends with _exit; during a run that comes back here.
+// The program ends with _exit. The fuzz target's own _exit stands in for the
+// C library's, which is linked dynamically, and during a run comes back here.
 jmp_buf run_ended;
 bool running;
 int exit_status;
