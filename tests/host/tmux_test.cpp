@@ -464,6 +464,8 @@ struct StopSweep {
     int step;
 };
 
+void PrintTo(const StopSweep& sweep, std::ostream* out) { *out << sweep.name; }
+
 class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSweep> {};
 
 // Ctrl-Z at any moment of a run that reports an error at the terminal: the
