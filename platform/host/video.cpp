@@ -640,7 +640,8 @@ void release_stops() {
 }
 
 void end_display() {
-    if (!display.drawn) return;
+    // Most runs have put everything back already.
+    if (!display.drawn || (!terminal.region_set && !terminal.cursor_hidden)) return;
     follow_terminal_taken_back();
     char bytes[sizeof SignalSequences::restore] = {};
     Sequence undo{bytes, sizeof bytes, 0};
