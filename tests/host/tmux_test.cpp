@@ -492,7 +492,14 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
     int stops = 0;
     for (int delay = sweep.first; delay <= sweep.last; delay += sweep.step, ++stops) {
         std::string where = std::to_string(delay) + " microseconds";
-        pane.tmux({"send-keys", "clear; " + std::string(STOP_LAUNCHER) + " " + std::to_string(delay) + " " + log +
+        // The screen is cleared first, so that the last stop's lines are not
+        // taken for this one's.
+        pane.tmux({"send-keys", "clear", "Enter"});
+        ASSERT_TRUE(pane.wait_until([](std::vector<std::string> shown) {
+            return !shown.empty() && shown[0] == "$" &&
+                   std::all_of(shown.begin() + 1, shown.end(), [](const std::string& row) { return row.empty(); });
+        })) << where;
+        pane.tmux({"send-keys", std::string(STOP_LAUNCHER) + " " + std::to_string(delay) + " " + log +
                                     " " + PROGRAM + " 40000",
                    "Enter"});
         ASSERT_TRUE(pane.wait_for_text("Stopped")) << where;
@@ -509,7 +516,7 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
         // The key is sent when the program waits for it, since the keys
         // typed before are thrown away.
         bool waiting = false;
-        for (int round = 0; round < 500 && !waiting; ++round) {
+        for (int round = 0; round < 1000 && !waiting; ++round) {
             waiting = system_call_of(process) == std::to_string(SYS_read) + " 0x0";
             if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
