@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -111,6 +112,8 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
     int error_pipe[2];
     if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
     ProgramText text(invocation);
+    // Keys sent for an earlier run that ended before it read them go.
+    tcflush(terminal_, TCIFLUSH);
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -129,6 +132,8 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
     size_t answered = 0;
     int status = 0;
     bool ended = false;
+    // The key goes at most every 50 ms, until the program has read one.
+    std::chrono::steady_clock::time_point key_sent{};
     while (!ended) {
         pollfd waiting{master_, POLLIN, 0};
         if (poll(&waiting, 1, 50) > 0) {
@@ -140,8 +145,10 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
         if (asked != std::string::npos) {
             answered = asked + request.size();
             if (write(master_, "\x1b[1;1R", 6) != 6) break;
-        } else if (outcome.output.find(prompt) != std::string::npos && write(master_, "k", 1) != 1) {
-            break;
+        } else if (outcome.output.find(prompt) != std::string::npos &&
+                   std::chrono::steady_clock::now() - key_sent >= std::chrono::milliseconds(50)) {
+            if (write(master_, "k", 1) != 1) break;
+            key_sent = std::chrono::steady_clock::now();
         }
         ended = waitpid(child, &status, WNOHANG) == child;
     }
