@@ -45,7 +45,7 @@ Access access_held = Access::none;
 int image_file = -1;
 uint8_t image[IMAGE_SIZE];
 uint8_t image_found[IMAGE_SIZE];
-size_t size_found;  // of the file, up to IMAGE_SIZE
+off_t length_found;  // of the file, as it was under the lock
 size_t pending_start;
 size_t pending_end;  // past the last byte written and not yet stored
 char* path;
@@ -131,6 +131,9 @@ bool passed(const timespec& deadline) {
 // a region that another process holds.
 void lock(int operation) {
     if (flock(image_file, operation | LOCK_NB) == 0) return;
+    // While the run waits, what it has drawn stands on the terminal, and a
+    // stop takes effect at once.
+    host::flush_output();
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += LOCK_WAIT_SECONDS;
@@ -146,25 +149,34 @@ void close_image() {
     image_file = -1;
 }
 
+// How often a read that gives no byte before the file's length is made
+// again before the file counts as failing.
+constexpr int EMPTY_READ_TRIES = 8;
+
 // Reads the image under a lock: a shared one that ends with the reading, or
-// the exclusive one of a set, which lasts until the set is stored.
+// the exclusive one of a set, which lasts until the set is stored. The
+// file's length is the one it has under the lock; a read that stops short of
+// it, as on a network or user-space file system, is made again for the rest.
 void copy_image(Access wanted) {
     close_image();
     memset(image, 0, sizeof image);
-    size_found = 0;
+    length_found = 0;
     open_image(wanted == Access::exclusive ? O_RDWR : O_RDONLY);
     if (image_file >= 0) {
         lock(wanted == Access::exclusive ? LOCK_EX : LOCK_SH);
-        // Under the lock nothing writes the file, so a short read is its end.
-        while (size_found < IMAGE_SIZE) {
-            size_t wanted_bytes = IMAGE_SIZE - size_found;
-            ssize_t got = pread(image_file, image + size_found, wanted_bytes, static_cast<off_t>(size_found));
-            if (got < 0) {
-                if (errno != EINTR) fail(errno);
-                continue;
-            }
-            size_found += static_cast<size_t>(got);
-            if (static_cast<size_t>(got) < wanted_bytes) break;
+        struct stat status {};
+        if (fstat(image_file, &status) != 0) fail(errno);
+        length_found = status.st_size;
+        size_t wanted_bytes = length_found < static_cast<off_t>(IMAGE_SIZE) ? static_cast<size_t>(length_found)
+                                                                           : IMAGE_SIZE;
+        size_t read_bytes = 0;
+        int empty_reads = 0;
+        while (read_bytes < wanted_bytes) {
+            ssize_t got = pread(image_file, image + read_bytes, wanted_bytes - read_bytes,
+                                static_cast<off_t>(read_bytes));
+            if (got < 0 && errno != EINTR) fail(errno);
+            if (got == 0 && ++empty_reads == EMPTY_READ_TRIES) fail(EIO);
+            if (got > 0) read_bytes += static_cast<size_t>(got);
         }
     }
     memcpy(image_found, image, sizeof image);
@@ -174,15 +186,15 @@ void copy_image(Access wanted) {
 }
 
 // Undoes a store that the file took only in part: the bytes found go back,
-// and so does the file's length. Whether that works changes nothing of the
-// report, which names the first failure.
+// and so does the file's length as it was found. Whether that works changes
+// nothing of the report, which names the first failure.
 void put_back(size_t start, size_t stored, size_t end) {
     ssize_t put = 0;
     if (stored != 0) {
         do put = pwrite(image_file, image_found + start, stored, static_cast<off_t>(start));
         while (put < 0 && errno == EINTR);
     }
-    if (put >= 0 && size_found < end) ftruncate(image_file, static_cast<off_t>(size_found));
+    if (put >= 0 && length_found < static_cast<off_t>(end)) ftruncate(image_file, length_found);
 }
 
 // Stores the written bytes in one write, then lets go of the file. Closing is
@@ -197,7 +209,8 @@ void store() {
         // A file that ends before the bytes grows first, so that the write
         // lies inside it and cannot stop halfway at a limit of its size.
         int error = 0;
-        if (size_found < end && ftruncate(image_file, static_cast<off_t>(end)) != 0) error = errno;
+        if (length_found < static_cast<off_t>(end) && ftruncate(image_file, static_cast<off_t>(end)) != 0)
+            error = errno;
         ssize_t put = 0;
         if (error == 0) {
             do put = pwrite(image_file, image + start, end - start, static_cast<off_t>(start));

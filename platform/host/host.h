@@ -10,9 +10,18 @@ namespace host {
 // Called once from main, before the run time starts.
 void start(char** arguments, char** environment);
 
-// Sends what standard output holds; a failing output ends the run with
-// status 1 and a line on standard error.
+// Sends what standard output holds, then lets a stop that was held meanwhile
+// take effect; a failing output ends the run with status 1 and a line on
+// standard error.
 void flush_output();
+
+// Whether standard output is a terminal, as asked once at start.
+bool output_is_terminal();
+
+// The run cannot go on: the terminal is put back as far as it can be, the
+// failure is named on standard error ("lapdozer: what: reason") and the run
+// ends with status 1.
+[[noreturn]] void end_with_failure(const char* what, int error);
 
 // Where standard output goes: descriptor 1 unless a test says otherwise.
 void set_output_descriptor(int descriptor);

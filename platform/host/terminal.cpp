@@ -29,6 +29,15 @@ termios modes_wanted;
 int modes_descriptor = -1;
 volatile sig_atomic_t modes_changed;
 
+// Sets the modes, again when a signal interrupts the call. Safe in a signal
+// handler; errno tells a failure.
+bool set_modes(const termios& modes) {
+    int result;
+    do result = tcsetattr(modes_descriptor, TCSANOW, &modes);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 long milliseconds_now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -68,10 +77,17 @@ bool parse_position(const char* answer, size_t length, int16_t& row, int16_t& co
 }
 
 // The cursor-position request, with the terminal's echo and line editing
-// off while the answer comes.
+// off while the answer comes. A stop waits until the answer is in and the
+// modes are back, so that the answer never reaches the shell.
 bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
     int input = open_terminal_input();
     if (input < 0) return false;
+    sigset_t stops;
+    sigset_t mask_found;
+    sigemptyset(&stops);
+    const int STOPS[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+    for (int number : STOPS) sigaddset(&stops, number);
+    sigprocmask(SIG_BLOCK, &stops, &mask_found);
     bool found = false;
     // A program in the background would be stopped for changing the
     // terminal's modes; it goes without the answer.
@@ -95,6 +111,7 @@ bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
         host::put_terminal_modes_back();
     }
     close(input);
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
     return found;
 }
 
@@ -112,23 +129,25 @@ bool change_terminal_modes(int descriptor, unsigned char minimum) {
     // Set before the change: a signal during it must find the modes to put
     // back.
     modes_changed = 1;
-    if (tcsetattr(descriptor, TCSANOW, &modes_wanted) == 0) return true;
+    if (set_modes(modes_wanted)) return true;
     put_terminal_modes_back();
     return false;
 }
 
+// A terminal left without echo and line editing is no small matter: a
+// failure to give the modes back ends the run, and the user is told.
 void put_terminal_modes_back() {
     if (!modes_changed) return;
-    tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    if (!set_modes(modes_found)) end_with_failure("cannot restore the terminal", errno);
     modes_changed = 0;
 }
 
 void restore_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_found);
+    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_found);
 }
 
 void reapply_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) tcsetattr(modes_descriptor, TCSANOW, &modes_wanted);
+    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_wanted);
 }
 
 bool in_foreground(int descriptor) {
@@ -139,7 +158,7 @@ bool in_foreground(int descriptor) {
 // Falls back in stages: no terminal, then an unknown or dumb terminal, then
 // a failed size query, then a terminal that does not tell its cursor.
 void discover_terminal() {
-    if (!isatty(1)) return;
+    if (!output_is_terminal()) return;
     setlocale(LC_CTYPE, "");
     TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET)};
     if (setup.terminal_type != nullptr && (setup.terminal_type[0] == 0 || !terminfo_load(setup.terminal_type)))

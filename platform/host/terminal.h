@@ -72,9 +72,19 @@ uint16_t display_cell(int row, int column);
 // would find it.
 void before_direct_output(uint8_t byte);
 
+// The buffer's bytes are about to be written: until they are, a signal
+// must put right what the terminal showed before and what it may show after.
+void output_sending();
 // Standard output has been written up to here: what the terminal now shows
 // is what a signal must put right.
 void output_flushed();
+
+// Holds the program's stop, and the continue after a stop, from the moment
+// the display starts work for the terminal until its bytes are written and
+// the output flushed, so that a stop finds the terminal in the state that
+// was sent to it. Nothing is held while the terminal is not drawn on.
+void hold_stops();
+void release_stops();
 
 // The program ends: what the display changed on the terminal and did not put
 // back itself (the scroll region, a hidden cursor) is undone with the last

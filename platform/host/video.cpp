@@ -110,6 +110,17 @@ struct SignalSequences {
 constinit SignalSequences signal_sequences[2]{};
 constinit volatile sig_atomic_t sequences_made = 0;
 
+// What of the display's changes to the terminal a signal must undo.
+struct TerminalChanges {
+    bool region_set;
+    bool cursor_hidden;
+};
+// As the terminal has been sent them.
+constinit TerminalChanges changes_sent{};
+
+// Stops and continues, held while the display works for the terminal.
+constinit bool stops_held = false;
+
 // Set by a signal that has put the terminal back while the program goes on:
 // the shell may have written on it meanwhile.
 constinit volatile sig_atomic_t terminal_taken_back = 0;
@@ -306,29 +317,39 @@ struct Sequence {
 };
 
 // The scroll region made whole again, the cursor kept where it stands.
-void add_whole_region(Sequence& sequence) {
-    if (!terminal.region_set) return;
+void add_whole_region(Sequence& sequence, bool region_set) {
+    if (!region_set) return;
     sequence.add(terminal.capability.save_cursor);
     sequence.add(host::terminfo_format(terminal.capability.change_scroll_region, 0, terminal.rows - 1));
     sequence.add(terminal.capability.restore_cursor);
 }
 
 // What undoes the display's changes of the terminal.
-void add_terminal_back(Sequence& sequence) {
-    add_whole_region(sequence);
-    if (terminal.cursor_hidden) sequence.add(terminal.capability.cursor_normal);
+void add_terminal_back(Sequence& sequence, const TerminalChanges& changes) {
+    add_whole_region(sequence, changes.region_set);
+    if (changes.cursor_hidden) sequence.add(terminal.capability.cursor_normal);
 }
 
-void build_signal_sequences() {
+TerminalChanges tracked_changes() { return {terminal.region_set, terminal.cursor_hidden}; }
+
+void change_stops(int how) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTSTP);
+    sigaddset(&stops, SIGCONT);
+    sigprocmask(how, &stops, nullptr);
+}
+
+void build_signal_sequences(const TerminalChanges& changes) {
     SignalSequences& made = signal_sequences[1 - sequences_made];
     Sequence restore{made.restore, sizeof made.restore, 0};
-    add_terminal_back(restore);
+    add_terminal_back(restore, changes);
     made.restore_length = restore.length;
     // Taken again, the terminal scrolls whole and the display goes on from
     // the cursor's line; the line that waits for a key is shown again.
     Sequence resume{made.resume, sizeof made.resume, 0};
-    add_whole_region(resume);
-    if (terminal.cursor_hidden) resume.add(terminal.capability.cursor_invisible);
+    add_whole_region(resume, changes.region_set);
+    if (changes.cursor_hidden) resume.add(terminal.capability.cursor_invisible);
     if (terminal.direct_output_running && terminal.line_known &&
         terminal.line_length + 1 <= resume.room - resume.length) {
         resume.bytes[resume.length++] = '\r';
@@ -429,6 +450,7 @@ void prepare_display(uint16_t rows, uint16_t columns) {
     if (display.ready) {
         display = Display{};
         terminal = Terminal{};
+        changes_sent = {};
     }
     display.ready = true;
     display.columns = columns == 40 ? 40 : 80;
@@ -440,8 +462,14 @@ void prepare_display(uint16_t rows, uint16_t columns) {
 // meanwhile stands where the display was, and the cursor is on a line of its
 // own or after the line written again: the display goes on from there,
 // drawn relative to the cursor.
+//
+// Every service of the display passes here first, so it is here that the
+// display starts holding stops: from now on a stop waits until the work's
+// bytes are written.
 void follow_terminal_taken_back() {
-    if (!terminal_taken_back || !display.drawn) return;
+    if (!display.drawn) return;
+    host::hold_stops();
+    if (!terminal_taken_back) return;
     terminal_taken_back = 0;
     terminal.addressed = false;
     terminal.region_set = false;
@@ -582,16 +610,42 @@ uint16_t display_cell(int row, int column) {
     return static_cast<uint16_t>(display.characters[cell] | display.attributes[cell] << 8);
 }
 
+// A signal in the middle of a write undoes both what the terminal had and
+// what the bytes on their way change; undoing a change that was not made
+// does no harm.
+void output_sending() {
+    if (!display.drawn) return;
+    TerminalChanges after = tracked_changes();
+    build_signal_sequences({changes_sent.region_set || after.region_set,
+                            changes_sent.cursor_hidden || after.cursor_hidden});
+}
+
 void output_flushed() {
-    if (display.drawn) build_signal_sequences();
+    if (!display.drawn) return;
+    changes_sent = tracked_changes();
+    build_signal_sequences(changes_sent);
+}
+
+void hold_stops() {
+    if (stops_held) return;
+    change_stops(SIG_BLOCK);
+    stops_held = true;
+}
+
+// A stop that came meanwhile takes effect here, between two writes.
+void release_stops() {
+    if (!stops_held) return;
+    stops_held = false;
+    change_stops(SIG_UNBLOCK);
 }
 
 void end_display() {
-    if (!display.drawn) return;
+    // Most runs have put everything back already.
+    if (!display.drawn || (!terminal.region_set && !terminal.cursor_hidden)) return;
     follow_terminal_taken_back();
-    char bytes[sizeof SignalSequences::restore];
+    char bytes[sizeof SignalSequences::restore] = {};
     Sequence undo{bytes, sizeof bytes, 0};
-    add_terminal_back(undo);
+    add_terminal_back(undo, tracked_changes());
     append_output(reinterpret_cast<const uint8_t*>(bytes), undo.length);
     terminal.region_set = false;
     terminal.cursor_hidden = false;

@@ -93,14 +93,14 @@ const Scenario SCENARIOS[] = {
 };
 
 const char* const FAULTS[] = {"error=EIO",      "error=ENOSPC",   "error=EDQUOT", "error=EFBIG",
-                              "signal=SIGKILL", "signal=SIGTERM", "retval=1"};
+                              "signal=SIGKILL", "signal=SIGTERM", "retval=0",     "retval=1"};
 
 // As SQLite tests its input and output: each call on the state file fails in
-// turn, with each error, a short count for a write, or a kill. Afterwards the
-// file holds the pair before or the pair after, and not one other byte
+// turn, with each error, a short count, or a kill. Afterwards the file holds
+// the pair before or the pair after, and not one other byte or its length
 // differs. A failure is the device error of the run, raised before anything
 // is shown; only the closing of a file that a report has read has nothing to
-// tell.
+// tell, and a short read is read on.
 TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
     for (const Scenario& scenario : SCENARIOS) {
         remove_state();
@@ -113,7 +113,9 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
             for (int when = 1; when <= count; ++when) {
                 for (std::string fault : FAULTS) {
                     bool killed = fault.starts_with("signal");
-                    if (fault.starts_with("retval") && name != "pwrite64") continue;
+                    bool short_count = fault.starts_with("retval");
+                    if (short_count && name != "pwrite64" && name != "pread64") continue;
+                    if (fault == "retval=0" && name == "pwrite64") continue;
                     std::string where = std::string(scenario.name) + ", " + name + " call " +
                                         std::to_string(when) + ", " + fault;
                     remove_state();
@@ -123,16 +125,22 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
                     ASSERT_NE(read_file(trace_file()).find(killed ? "killed by" : "(INJECTED)"), std::string::npos)
                         << where;
                     std::string image = image_in(folder.state_file());
-                    EXPECT_LE(read_file(folder.state_file()).size(), 256u) << where;
+                    std::string file = read_file(folder.state_file());
+                    EXPECT_LE(file.size(), 256u) << where;
+                    if (scenario.seeded) {
+                        EXPECT_EQ(file.size(), 256u) << where;
+                    }
                     if (killed) {
                         EXPECT_EQ(outcome.status, -1) << where;
                         EXPECT_TRUE(image == scenario.before || image == scenario.after) << where;
                         continue;
                     }
-                    bool stored = name == "close";
+                    bool read_on = short_count && name == "pread64";
+                    bool stored = name == "close" || read_on;
                     bool report_closing = stored && scenario.arguments.empty();
                     EXPECT_EQ(outcome.status, 0) << where;
-                    EXPECT_EQ(masked_error_address(outcome.output), report_closing ? scenario.result : scenario.failure)
+                    EXPECT_EQ(masked_error_address(outcome.output),
+                              report_closing || read_on ? scenario.result : scenario.failure)
                         << where;
                     EXPECT_EQ(outcome.errors, "") << where;
                     EXPECT_EQ(image, stored ? scenario.after : scenario.before) << where;
@@ -140,6 +148,30 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
             }
         }
     }
+}
+
+// A short read together with a failing write: what is put back is the file
+// as it was, its length included, also when it is longer than an image.
+TEST_F(Faults, ShortReadAndFailingWriteLeaveTheFileAsItWas) {
+    const std::string longer = patterned_image(7, 17) + std::string(44, 'x');
+    for (const std::string& before : {patterned_image(7, 17), patterned_image(7, 17).substr(0, 0xC9), longer}) {
+        for (const char* short_read : {"retval=0", "retval=1"}) {
+            std::string where = std::to_string(before.size()) + " bytes, " + short_read;
+            remove_state();
+            seed(before);
+            Invocation call = traced({"3,33"}, std::string("pread64:") + short_read + ":when=1");
+            call.wrapper.insert(call.wrapper.end(), {"-e", "inject=pwrite64:error=EIO:when=1"});
+            Outcome outcome = run_program(call);
+            EXPECT_EQ(masked_error_address(outcome.output), report("Device I/O error")) << where;
+            EXPECT_EQ(read_file(folder.state_file()), before) << where;
+        }
+    }
+    // Without the failing write, a file longer than an image keeps its length.
+    remove_state();
+    seed(longer);
+    Outcome outcome = run_program(traced({"3,33"}, "pread64:retval=1:when=1"));
+    EXPECT_EQ(outcome.output, reset_to(3, 33));
+    EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33) + std::string(44, 'x'));
 }
 
 // A real limit of the file size, met by a set that creates the file: the
@@ -305,6 +337,126 @@ TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
     if (!ended) waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(arrived, filler + expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The calls of one kind that a run makes on its terminal, numbered as strace
+// counts them for an injection, and the numbers of those that match.
+std::vector<int> calls_matching(const std::string& trace, const std::string& call, const std::string& text) {
+    std::vector<int> numbers;
+    std::istringstream lines(trace);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(call + "(")) continue;
+        ++number;
+        if (line.find(text) != std::string::npos) numbers.push_back(number);
+    }
+    return numbers;
+}
+
+class TerminalFaults : public Faults {
+protected:
+    PseudoTerminal terminal;
+
+    // The program at the terminal under strace, which watches only the
+    // terminal and one kind of call on it.
+    Outcome run_traced(std::vector<std::string> arguments, const std::string& call, const std::string& fault) {
+        Invocation run = invocation(std::move(arguments));
+        run.environment["TERM"] = "xterm-256color";
+        run.wrapper = {STRACE_PROGRAM, "-s", "4096", "-o", trace_file(), "-P", terminal.path(), "-e", "trace=" + call};
+        if (!fault.empty()) run.wrapper.insert(run.wrapper.end(), {"-e", "inject=" + call + ":" + fault});
+        return terminal.run(run);
+    }
+};
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string PROMPT = "Hit any key to return to system";
+
+// The modes are put back after the cursor-position request and after the key
+// prompt: an interrupted call is made again, and one that fails is told, with
+// status 1.
+TEST_F(TerminalFaults, ModesPutBackOrTold) {
+    Outcome clean = run_traced({"40000"}, "ioctl", "");
+    ASSERT_EQ(clean.status, 0) << clean.errors;
+    std::vector<int> settings = calls_matching(read_file(trace_file()), "ioctl", "TCSETS");
+    ASSERT_EQ(settings.size(), 4u) << read_file(trace_file());
+    for (size_t putting_back : {1u, 3u}) {
+        for (const char* error : {"EINTR", "EIO"}) {
+            std::string where = "setting " + std::to_string(putting_back + 1) + ", " + error;
+            std::string fault = std::string("error=") + error + ":when=" + std::to_string(settings[putting_back]);
+            Outcome outcome = run_traced({"40000"}, "ioctl", fault);
+            EXPECT_NE(read_file(trace_file()).find("(INJECTED)"), std::string::npos) << where;
+            if (error == std::string("EINTR")) {
+                EXPECT_EQ(outcome.status, 0) << where;
+                EXPECT_EQ(outcome.errors, "") << where;
+                EXPECT_TRUE(terminal.modes_as_found()) << where;
+                EXPECT_EQ(count_of(outcome.output, PROMPT), 1u) << where;
+            } else {
+                EXPECT_EQ(outcome.status, 1) << where;
+                EXPECT_EQ(outcome.errors, "lapdozer: cannot restore the terminal: Input/output error\n") << where;
+            }
+        }
+    }
+}
+
+// Whether standard output is a terminal is asked once: when the answer is
+// no, the set is printed as a plain stream, not drawn, and stored.
+TEST_F(TerminalFaults, OneAnswerWhetherOutputIsATerminal) {
+    run_traced({"3,33"}, "ioctl", "");
+    std::vector<int> asked = calls_matching(read_file(trace_file()), "ioctl", "ioctl(1, TCGETS");
+    ASSERT_FALSE(asked.empty());
+    Outcome outcome = run_traced({"3,33"}, "ioctl", "error=ENOTTY:when=" + std::to_string(asked[0]));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.output.find("Delay time until standby, reset to 3 hour(s), 33 minute(s)."), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "drawn as on a screen";
+    EXPECT_EQ(image_in(folder.state_file()), zero_image(3, 33));
+}
+
+// A write that fails in the end steps after a report follows the write-error
+// rule: no second report and no second prompt, and the terminal gets its
+// whole scroll region and its cursor back.
+TEST_F(TerminalFaults, FailingWriteAfterAReportEndsWithStatusOne) {
+    // A report alone, and one after screen output, with the cursor hidden
+    // while the prompt waits: a folder stands where the state file should be.
+    const std::pair<const char*, std::vector<std::string>> runs[] = {{"report", {"40000"}},
+                                                                     {"report after screen output", {}}};
+    for (const auto& [name, arguments] : runs) {
+        remove_state();
+        if (arguments.empty()) {
+            make_state_folders();
+            ASSERT_EQ(mkdir(folder.state_file().c_str(), 0700), 0);
+        }
+        Outcome clean = run_traced(arguments, "write", "");
+        ASSERT_EQ(clean.status, 0) << name;
+        std::string trace = read_file(trace_file());
+        int writes = static_cast<int>(calls_matching(trace, "write", "").size());
+        std::vector<int> reports = calls_matching(trace, "write", " in module");
+        ASSERT_EQ(reports.size(), 1u) << trace;
+        for (int when = reports[0]; when <= writes; ++when) {
+            std::string where = std::string(name) + ", write " + std::to_string(when);
+            Outcome outcome = run_traced(arguments, "write", "error=EIO:when=" + std::to_string(when));
+            EXPECT_EQ(outcome.status, 1) << where;
+            EXPECT_EQ(outcome.errors, "lapdozer: write error: Input/output error\n") << where;
+            EXPECT_LE(count_of(outcome.output, PROMPT), 1u) << where;
+            EXPECT_EQ(count_of(outcome.output, " in module LAPDOZER"), when == reports[0] ? 0u : 1u) << where;
+            EXPECT_TRUE(terminal.modes_as_found()) << where;
+            size_t region = outcome.output.rfind("\x1b[1;");
+            EXPECT_TRUE(region == std::string::npos || outcome.output.substr(region, 7) == "\x1b[1;25r") << where;
+            size_t hidden = outcome.output.rfind("\x1b[?25l");
+            EXPECT_TRUE(hidden == std::string::npos || outcome.output.find("\x1b[?25h", hidden) != std::string::npos)
+                << where;
+        }
+    }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,30 @@
 namespace {
 
 constexpr uid_t NOBODY = 65534;
+
+std::string modes_of(int terminal) {
+    termios modes{};
+    tcgetattr(terminal, &modes);
+    return std::string(reinterpret_cast<const char*>(&modes), sizeof modes);
+}
+
+// The program's arguments and environment as execve takes them.
+struct ProgramText {
+    std::vector<std::string> environment_text;
+    std::vector<char*> environment;
+    std::vector<std::string> argument_text;
+    std::vector<char*> arguments;
+    explicit ProgramText(const Invocation& invocation) {
+        for (const auto& [name, value] : invocation.environment) environment_text.push_back(name + "=" + value);
+        for (std::string& entry : environment_text) environment.push_back(entry.data());
+        environment.push_back(nullptr);
+        argument_text = invocation.wrapper;
+        argument_text.emplace_back(LAPDOZER_BINARY);
+        argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
+        for (std::string& argument : argument_text) arguments.push_back(argument.data());
+        arguments.push_back(nullptr);
+    }
+};
 
 }  // namespace
 
@@ -26,18 +54,7 @@ Outcome run_program(const Invocation& invocation) {
         throw std::runtime_error("no pipes");
     if (invocation.output_to == OutputTo::closed_pipe) close(output_pipe[0]);
 
-    std::vector<std::string> environment_text;
-    for (const auto& [name, value] : invocation.environment) environment_text.push_back(name + "=" + value);
-    std::vector<char*> environment;
-    for (std::string& entry : environment_text) environment.push_back(entry.data());
-    environment.push_back(nullptr);
-    std::vector<std::string> argument_text = invocation.wrapper;
-    argument_text.emplace_back(LAPDOZER_BINARY);
-    argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
-    std::vector<char*> arguments;
-    for (std::string& argument : argument_text) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-
+    ProgramText text(invocation);
     pid_t child = fork();
     if (child == 0) {
         switch (invocation.output_to) {
@@ -55,7 +72,7 @@ Outcome run_program(const Invocation& invocation) {
         if (invocation.unprivileged && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
         }
-        execve(arguments[0], arguments.data(), environment.data());
+        execve(text.arguments[0], text.arguments.data(), text.environment.data());
         _exit(127);
     }
     close(output_pipe[1]);
@@ -71,6 +88,80 @@ Outcome run_program(const Invocation& invocation) {
     close(error_pipe[0]);
     close(output_file);
     unlink(output_name);
+    return outcome;
+}
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no terminal");
+    path_ = ptsname(master_);
+    terminal_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    winsize size{25, 80, 0, 0};
+    if (terminal_ < 0 || ioctl(terminal_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("no terminal");
+    modes_found_ = modes_of(terminal_);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    close(terminal_);
+    close(master_);
+}
+
+bool PseudoTerminal::modes_as_found() const { return modes_of(terminal_) == modes_found_; }
+
+Outcome PseudoTerminal::run(const Invocation& invocation) {
+    int error_pipe[2];
+    if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
+    ProgramText text(invocation);
+    // Keys sent for an earlier run that ended before it read them go.
+    tcflush(terminal_, TCIFLUSH);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int terminal = open(path_.c_str(), O_RDWR);
+        ioctl(terminal, TIOCSCTTY, 0);
+        dup2(terminal, 0);
+        dup2(terminal, 1);
+        dup2(error_pipe[1], 2);
+        execve(text.arguments[0], text.arguments.data(), text.environment.data());
+        _exit(127);
+    }
+    close(error_pipe[1]);
+    const std::string request = "\x1b[6n";
+    const std::string prompt = "Hit any key to return to system";
+    Outcome outcome;
+    size_t answered = 0;
+    int status = 0;
+    bool ended = false;
+    // The key goes at most every 50 ms, until the program has read one.
+    std::chrono::steady_clock::time_point key_sent{};
+    while (!ended) {
+        pollfd waiting{master_, POLLIN, 0};
+        if (poll(&waiting, 1, 50) > 0) {
+            char block[4096];
+            ssize_t got = read(master_, block, sizeof block);
+            if (got > 0) outcome.output.append(block, static_cast<size_t>(got));
+        }
+        size_t asked = outcome.output.find(request, answered);
+        if (asked != std::string::npos) {
+            answered = asked + request.size();
+            if (write(master_, "\x1b[1;1R", 6) != 6) break;
+        } else if (outcome.output.find(prompt) != std::string::npos &&
+                   std::chrono::steady_clock::now() - key_sent >= std::chrono::milliseconds(50)) {
+            if (write(master_, "k", 1) != 1) break;
+            key_sent = std::chrono::steady_clock::now();
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!ended) waitpid(child, &status, 0);
+    for (pollfd left{master_, POLLIN, 0}; poll(&left, 1, 0) > 0;) {
+        char block[4096];
+        ssize_t got = read(master_, block, sizeof block);
+        if (got <= 0) break;
+        outcome.output.append(block, static_cast<size_t>(got));
+    }
+    outcome.errors = read_all(error_pipe[0]);
+    close(error_pipe[0]);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
 }
 

@@ -53,3 +53,24 @@ std::string read_file(const std::string& path);
 // every build chooses its own.
 std::string masked_error_address(std::string output);
 void write_file(const std::string& path, const std::string& bytes);
+
+// A new pseudo-terminal of 80 x 25, the controlling terminal of the program
+// that it runs, with standard input and output on it: it answers the
+// cursor-position request as at row 1, column 1, and sends a key for as long
+// as the key prompt waits.
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    const std::string& path() const { return path_; }
+    // What the terminal received is the outcome's output.
+    Outcome run(const Invocation& invocation);
+    // Whether the terminal's modes are those it had before the run.
+    bool modes_as_found() const;
+
+private:
+    int master_ = -1;
+    int terminal_ = -1;
+    std::string path_;
+    std::string modes_found_;
+};

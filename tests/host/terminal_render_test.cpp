@@ -1,8 +1,10 @@
 // The host display's terminal bytes fed into a real terminal emulator
 // (libvterm) of the display's size: what it shows and where its cursor
 // stands must be what the screen wrote.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iconv.h>
 #include <string>
@@ -297,6 +300,18 @@ TEST(Glyphs, Codesets) {
 
 namespace {
 
+// The help screen drawn from the last row of a terminal at the descriptor,
+// which sets the scroll region and hides the cursor, and sent.
+void help_screen_on(int descriptor) {
+    dup2(descriptor, 1);
+    host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
+    console_start();
+    console.output_redirected = false;
+    prepare_string_area();
+    help_screen();
+    host::flush_output();
+}
+
 // A signal that ends the program while the cursor is hidden and the scroll
 // region set: the terminal gets its whole screen as region and its cursor back.
 TEST(Signals, EndingSignalPutsTheTerminalBack) {
@@ -304,13 +319,7 @@ TEST(Signals, EndingSignalPutsTheTerminalBack) {
     ASSERT_EQ(pipe(bytes), 0);
     pid_t child = fork();
     if (child == 0) {
-        dup2(bytes[1], 1);
-        host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
-        console_start();
-        console.output_redirected = false;
-        prepare_string_area();
-        help_screen();
-        host::flush_output();
+        help_screen_on(bytes[1]);
         raise(SIGTERM);
         _exit(0);
     }
@@ -325,6 +334,54 @@ TEST(Signals, EndingSignalPutsTheTerminalBack) {
     ASSERT_GT(written.size(), restore.size());
     EXPECT_EQ(written.substr(written.size() - restore.size()), restore);
     EXPECT_NE(written.find("\x1b[1;24r"), std::string::npos);
+}
+
+std::string system_call_of(pid_t process) {
+    std::string call;
+    std::ifstream("/proc/" + std::to_string(process) + "/syscall") >> call;
+    return call;
+}
+
+bool catches_signal(pid_t process, int number) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0;
+    return false;
+}
+
+// A signal that ends the program while the help screen waits to be written
+// to a terminal that takes nothing: the scroll region and the cursor that
+// the bytes on their way change are given back all the same.
+TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
+    int bytes[2];
+    ASSERT_EQ(pipe(bytes), 0);
+    // The pipe is full before the program writes, so that its write waits.
+    ASSERT_EQ(fcntl(bytes[1], F_SETFL, O_NONBLOCK), 0);
+    std::string filler;
+    const std::string block(4096, 'f');
+    for (ssize_t put; (put = write(bytes[1], block.data(), block.size())) > 0;)
+        filler.append(block, 0, static_cast<size_t>(put));
+    ASSERT_EQ(fcntl(bytes[1], F_SETFL, 0), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        help_screen_on(bytes[1]);
+        _exit(0);
+    }
+    close(bytes[1]);
+    const std::string writing = std::to_string(SYS_write);
+    for (int round = 0; round < 2000 && system_call_of(child) != writing; ++round) usleep(1000);
+    EXPECT_EQ(system_call_of(child), writing);
+    kill(child, SIGTERM);
+    // The handler resets itself to the default action as it starts; only
+    // then may the pipe take bytes again, or the waiting write would go on
+    // before the handler runs.
+    for (int round = 0; round < 2000 && catches_signal(child, SIGTERM); ++round) usleep(1000);
+    std::string written = read_all(bytes[0]);
+    close(bytes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(written, filler + "\x1b" "7\x1b[1;25r\x1b" "8\x1b[?12l\x1b[?25h");
 }
 
 }  // namespace

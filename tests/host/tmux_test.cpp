@@ -2,6 +2,7 @@
 // size after some earlier output, and the pane's rows and cursor afterwards
 // must be what the PC screen would show.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +334,17 @@ TEST_F(Terminal, TerminalIsWholeAfterEveryEnd) {
     }
 }
 
+// The last rows that hold anything are these; the capture leaves out blanks
+// at the end of a row.
+std::function<bool(std::vector<std::string>)> last_rows_are(std::vector<std::string> wanted) {
+    for (std::string& row : wanted) row.erase(row.find_last_not_of(' ') + 1);
+    return [wanted](std::vector<std::string> shown) {
+        while (!shown.empty() && shown.back().empty()) shown.pop_back();
+        return shown.size() >= wanted.size() &&
+               std::equal(wanted.begin(), wanted.end(), shown.end() - static_cast<long>(wanted.size()));
+    };
+}
+
 // Ctrl-Z at the key prompt gives the shell a whole terminal in its own
 // modes; fg gives the program its modes back and shows the prompt again,
 // and one key without echo ends the wait. In the background the program
@@ -357,20 +372,10 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
                              [](const std::string& row) { return row.rfind("[1]+  Stopped ", 0) == 0; }) == 2;
     };
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
-    // The last rows that hold anything; the capture leaves out blanks at the
-    // end of a row.
-    auto last_rows = [](std::vector<std::string> wanted) {
-        for (std::string& row : wanted) row.erase(row.find_last_not_of(' ') + 1);
-        return [wanted](std::vector<std::string> shown) {
-            while (!shown.empty() && shown.back().empty()) shown.pop_back();
-            return shown.size() >= wanted.size() &&
-                   std::equal(wanted.begin(), wanted.end(), shown.end() - static_cast<long>(wanted.size()));
-        };
-    };
     for (const StopCase& tested : cases) {
         SCOPED_TRACE(tested.name);
         Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i -b");
-        ASSERT_TRUE(pane.wait_until(last_rows({"$"})));
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
         std::string command = tested.before + "s=$(stty -g); echo hello; lapdozer " + tested.arguments;
         if (tested.stop == Stop::started_in_background) {
             pane.tmux({"send-keys", command + " &", "Enter"});
@@ -381,7 +386,8 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
             pane.tmux({"send-keys", command, "Enter"});
             ASSERT_TRUE(pane.wait_for_text(prompt));
             pane.tmux({"send-keys", "C-z"});
-            ASSERT_TRUE(pane.wait_until(last_rows({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
+            ASSERT_TRUE(
+                pane.wait_until(last_rows_are({"[1]+  Stopped                 lapdozer " + tested.arguments, "$"})));
             EXPECT_EQ(pane.cursor().substr(0, 4), "1 2 ");
         }
         if (tested.stop == Stop::suspend_key_and_bg) {
@@ -393,18 +399,148 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
             EXPECT_EQ(std::count(shown.begin(), shown.end(), prompt), 1) << "drawn from the background";
         }
         pane.tmux({"send-keys", "seq 60", "Enter"});
-        ASSERT_TRUE(pane.wait_until(last_rows({"59", "60", "$"})));
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"59", "60", "$"})));
         pane.tmux({"send-keys", "fg", "Enter"});
-        ASSERT_TRUE(pane.wait_until(last_rows({"$ fg", "lapdozer " + tested.arguments, prompt})));
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"$ fg", "lapdozer " + tested.arguments, prompt})));
         EXPECT_EQ(pane.cursor(), std::string(tested.cursor_hidden ? "0" : "1") + " 31 24\n");
         pane.tmux({"send-keys", "x"});
-        EXPECT_TRUE(pane.wait_until(last_rows({prompt, "$"}))) << "the key did not end the wait";
+        EXPECT_TRUE(pane.wait_until(last_rows_are({prompt, "$"}))) << "the key did not end the wait";
         pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
-        EXPECT_TRUE(pane.wait_until(last_rows({"same mode", "$"})));
+        EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"})));
         pane.tmux({"send-keys", "seq 60", "Enter"});
-        ASSERT_TRUE(pane.wait_until(last_rows({"59", "60", "$"})));
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"59", "60", "$"})));
         EXPECT_EQ(pane.cursor(), "1 2 24\n");
     }
 }
+
+// A run that waits for the state file's lock stops at once on Ctrl-Z, and
+// after fg waits on and ends as usual.
+TEST_F(Terminal, StopWhileWaitingForTheLock) {
+    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux(
+        {"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
+    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " 300000 " +
+                                pane.folder() + "/stops " + PROGRAM,
+               "Enter"});
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pane.wait_for_text("Stopped "));
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited.count(), 2.0) << "the stop waited for the lock";
+    EXPECT_EQ(pane.tmux({"display", "-p", "#{scroll_region_lower} #{cursor_flag}"}), "24 1\n");
+    pane.tmux({"send-keys", "fg", "Enter"});
+    // The line goes on below the shell's, in its columns.
+    EXPECT_TRUE(pane.wait_for_text("Delay time until standby, set at"));
+    EXPECT_TRUE(pane.wait_for_text("                                 0 hour(s), 0 minute(s)."));
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+    EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"})));
+}
+
+// Where the program was when a stop was sent, from the launcher's log.
+std::string stopped_in(const std::string& call) {
+    if (call == "running") return "running";
+    if (call == std::to_string(SYS_poll) || call == std::to_string(SYS_ppoll)) return "the position's wait";
+    if (call == std::to_string(SYS_read)) return "the key's wait";
+    return "system call " + call;
+}
+
+// The first system call of a process and its first argument, as
+// /proc/PID/syscall tells them.
+std::string system_call_of(const std::string& process) {
+    std::ifstream file("/proc/" + process + "/syscall");
+    std::string number;
+    std::string first;
+    file >> number >> first;
+    return number + " " + first;
+}
+
+struct StopSweep {
+    const char* name;
+    int first;  // microseconds after the start
+    int last;
+    int step;
+};
+
+void PrintTo(const StopSweep& sweep, std::ostream* out) { *out << sweep.name; }
+
+class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSweep> {};
+
+// Ctrl-Z at any moment of a run that reports an error at the terminal: the
+// start, the cursor-position request and its answer, the drawing, the
+// report and the wait for a key. While the program is stopped, and after
+// fg and a key have ended it, the terminal's scroll region is whole, its
+// cursor shows, its modes are as before and the shell's line holds only
+// what was typed.
+TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
+    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    const StopSweep& sweep = GetParam();
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    const std::string log = pane.folder() + "/stops";
+    pane.tmux({"send-keys", "s=$(stty -g)", "Enter"});
+    auto terminal_whole = [&pane](const std::string& where) {
+        EXPECT_EQ(pane.tmux({"display", "-p", "#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag}"}),
+                  "0 24 1\n")
+            << where;
+        pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+        EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"}))) << where;
+    };
+    int stops = 0;
+    for (int delay = sweep.first; delay <= sweep.last; delay += sweep.step, ++stops) {
+        std::string where = std::to_string(delay) + " microseconds";
+        // The screen is cleared first, so that the last stop's lines are not
+        // taken for this one's.
+        pane.tmux({"send-keys", "clear", "Enter"});
+        ASSERT_TRUE(pane.wait_until([](std::vector<std::string> shown) {
+            return !shown.empty() && shown[0] == "$" &&
+                   std::all_of(shown.begin() + 1, shown.end(), [](const std::string& row) { return row.empty(); });
+        })) << where;
+        pane.tmux({"send-keys", std::string(STOP_LAUNCHER) + " " + std::to_string(delay) + " " + log +
+                                    " " + PROGRAM + " 40000",
+                   "Enter"});
+        ASSERT_TRUE(pane.wait_for_text("Stopped")) << where;
+        ASSERT_TRUE(pane.wait_until([](std::vector<std::string> shown) {
+            while (!shown.empty() && shown.back().empty()) shown.pop_back();
+            return !shown.empty() && shown.back() == "$";
+        })) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        terminal_whole(where + ", stopped");
+        pane.tmux({"send-keys", "fg", "Enter"});
+        std::string line;
+        std::istringstream lines(read_file(log));
+        for (int index = 0; index <= stops; ++index) std::getline(lines, line);
+        std::string process = line.substr(0, line.find(' '));
+        // The key is sent when the program waits for it, since the keys
+        // typed before are thrown away.
+        bool waiting = false;
+        for (int round = 0; round < 1000 && !waiting; ++round) {
+            waiting = system_call_of(process) == std::to_string(SYS_read) + " 0x0";
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(waiting) << where;
+        pane.tmux({"send-keys", "x"});
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system", "$"}))) << where;
+        terminal_whole(where + ", ended");
+    }
+    std::map<std::string, int> places;
+    std::istringstream lines(read_file(log));
+    for (std::string line; std::getline(lines, line);) ++places[stopped_in(line.substr(line.find(' ') + 1))];
+    for (const auto& [place, count] : places) std::cout << count << " stopped in " << place << "\n";
+}
+
+// The first three milliseconds take the start, the request and its answer,
+// the drawing and the report, a few hundred microseconds each.
+const StopSweep SWEEPS[] = {
+    {"From0To490", 0, 490, 10},         {"From500To990", 500, 990, 10},
+    {"From1000To1490", 1000, 1490, 10}, {"From1500To1990", 1500, 1990, 10},
+    {"From2000To2490", 2000, 2490, 10}, {"From2500To2990", 2500, 2990, 10},
+    {"KeyWait", 3000, 43000, 5000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopSweepTest, testing::ValuesIn(SWEEPS),
+                         [](const testing::TestParamInfo<StopSweep>& tested) { return tested.param.name; });
 
 }  // namespace
