@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "runtime/frame/program_entries.h"
 #include "runtime/frame/run_time_error.h"
 
 namespace {
