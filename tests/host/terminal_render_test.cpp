@@ -20,6 +20,7 @@
 #include "platform/video_memory.h"
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
+#include "tests/case_name.h"
 #include "tests/host/program_runner.h"
 
 namespace {
@@ -252,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"every byte", "xterm-256color", 25, 80, 5, 0, true, every_byte},
         RenderCase{"every byte, no scroll region", "ansi", 25, 80, 5, 0, true, every_byte},
         RenderCase{"help, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, help_screen},
-        RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}));
+        RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}),
+    CaseName());
 
 TEST(Glyphs, CodePage437AgreesWithIconv) {
     iconv_t converter = iconv_open("UTF-32LE", "IBM437");

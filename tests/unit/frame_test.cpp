@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/console/console.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/handlers.h"
