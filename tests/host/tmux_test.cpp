@@ -196,7 +196,7 @@ TEST_F(Terminal, ScreensAsThePcShowsThem) {
     const PaneCase cases[] = {
         {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box()}}, 0, 9}},
         {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box()}}, 0, 9}},
-        {"help in the C locale", 80, 25, "export LC_ALL=C; ", "h", {{{1, ascii_help_box()}}, 0, 9}},
+        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, ascii_help_box()}}, 0, 9}},
         {"help from the last row, 80x25", 80, 25, earlier_output(30), "h",
          {{{0, numbered_lines(17, 30)}, {15, help_box()}, {24, {"status"}}}, 0, 23}},
         {"help from the last row, 80x50", 80, 50, earlier_output(60), "h",
