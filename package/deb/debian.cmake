@@ -42,10 +42,15 @@ if(CMAKE_OBJCOPY)
 endif()
 install(FILES ${deb_folder}/lapdozer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${deb_folder}/copyright ${deb_folder}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The lintian overrides concern the Debian package alone, so they are a
+# component of their own that only the package installs.
 install(FILES ${deb_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME lapdozer)
+        RENAME lapdozer COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};lapdozer;ALL;/" "${PROJECT_BINARY_DIR};lapdozer;debian;/")
+# The package is made in the build folder, wherever cpack is run.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_PACKAGE_NAME lapdozer)
 set(CPACK_PACKAGE_CONTACT ${LAPDOZER_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})

@@ -2,36 +2,41 @@
 # 8.3, every text in CR LF lines.
 #   APPINFO/LAPDOZER.LSM      the package record
 #   BIN/LAPDOZER.COM          the program
-#   DOC/LAPDOZER/LAPDOZER.TXT the manual page as plain text
-# Run with cmake -P and these variables: MANDOC, MANUAL, RECORD (the record's
-# template), PROGRAM, OUTPUT, FOLDER (a folder of its own for the contents),
-# PROJECT_VERSION, PROJECT_HOMEPAGE_URL and LAPDOZER_CONTACT.
+#   DOC/LAPDOZER/LAPDOZER.TXT the user's guide
+# Run with cmake -P and these variables: RECORD and TEXT (the templates of the
+# record and the guide), CHANGELOG, PROGRAM, OUTPUT, FOLDER (a folder of its
+# own for the contents), PROJECT_VERSION, PROJECT_HOMEPAGE_URL and
+# LAPDOZER_CONTACT.
 
-if(NOT MANDOC)
-  message(FATAL_ERROR "dos-package renders the manual page with mandoc, which was not found: "
-                      "on Debian, install the package mandoc")
+# The release's date, and the time its files carry, are those of the
+# changelog's latest entry, whose trailer line ends in a date such as
+# "Wed, 23 Dec 2026 12:00:00 +0000"; so every build of one release is the
+# same zip.
+file(STRINGS ${CHANGELOG} trailers REGEX "^ -- ")
+list(GET trailers 0 trailer)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES "  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9:]+) ([-+][0-9]+)$")
+  message(FATAL_ERROR "The changelog's latest entry has no date in its trailer line: ${trailer}")
 endif()
-
-# The release's date and the time its files carry: the build's, or the one
-# that SOURCE_DATE_EPOCH gives.
-string(TIMESTAMP LAPDOZER_ENTERED_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC)
+set(day ${CMAKE_MATCH_1})
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1")
+set(year ${CMAKE_MATCH_3})
+set(clock ${CMAKE_MATCH_4})
+set(zone ${CMAKE_MATCH_5})
+foreach(number day month)
+  if(${number} LESS 10)
+    set(${number} 0${${number}})
+  endif()
+endforeach()
+set(LAPDOZER_ENTERED_DATE ${year}-${month}-${day})
+set(time "${year}-${month}-${day} ${clock} ${zone}")
 
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER}/APPINFO ${FOLDER}/BIN ${FOLDER}/DOC/LAPDOZER)
 configure_file(${RECORD} ${FOLDER}/APPINFO/LAPDOZER.LSM @ONLY NEWLINE_STYLE CRLF)
+configure_file(${TEXT} ${FOLDER}/DOC/LAPDOZER/LAPDOZER.TXT @ONLY NEWLINE_STYLE CRLF)
 file(COPY_FILE ${PROGRAM} ${FOLDER}/BIN/LAPDOZER.COM)
-
-# mandoc marks bold and underlined letters by overstriking them with a
-# backspace; a DOS text has neither, so each mark goes.
-execute_process(
-  COMMAND ${MANDOC} -T ascii -O width=79 -I "os=LAPDOZER ${PROJECT_VERSION}" ${MANUAL}
-  OUTPUT_VARIABLE text
-  COMMAND_ERROR_IS_FATAL ANY)
-string(ASCII 8 backspace)
-string(REGEX REPLACE ".${backspace}" "" text "${text}")
-string(REPLACE "\n" "\r\n" text "${text}")
-file(WRITE ${FOLDER}/DOC/LAPDOZER/LAPDOZER.TXT "${text}")
 
 file(REMOVE ${OUTPUT})
 execute_process(

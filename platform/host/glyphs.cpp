@@ -55,15 +55,32 @@ Glyph utf8_glyph(uint16_t code) {
              static_cast<uint8_t>(0x80 | (code & 0x3F))}};
 }
 
-// What a character set has nothing for.
-constexpr uint8_t NO_GLYPH = '?';
+// What a character set has nothing for. The lines and corners of a box are
+// drawn in ASCII then, as on a terminal without line graphics: a double
+// horizontal line as '=', a single one as '-', a vertical line as '|', a
+// corner or a junction as '+'. Anything else is a '?'.
+Glyph no_glyph(uint16_t code) {
+    constexpr uint16_t BOX_DRAWING_FIRST = 0x2500, BOX_DRAWING_LAST = 0x257F;
+    constexpr uint16_t LIGHT_HORIZONTAL = 0x2500, LIGHT_VERTICAL = 0x2502;
+    constexpr uint16_t DOUBLE_HORIZONTAL = 0x2550, DOUBLE_VERTICAL = 0x2551;
+    uint8_t stand_in = '?';
+    if (code == DOUBLE_HORIZONTAL)
+        stand_in = '=';
+    else if (code == LIGHT_HORIZONTAL)
+        stand_in = '-';
+    else if (code == LIGHT_VERTICAL || code == DOUBLE_VERTICAL)
+        stand_in = '|';
+    else if (code >= BOX_DRAWING_FIRST && code <= BOX_DRAWING_LAST)
+        stand_in = '+';
+    return {1, {stand_in}};
+}
 
 // What needs no character-set conversion at all: ASCII, and Latin-1 whose
 // code points are its bytes.
 Glyph built_in_glyph(uint16_t code, bool latin1) {
     if ((code >= 0x20 && code < 0x7F) || (latin1 && code >= 0xA0 && code <= 0xFF))
         return {1, {static_cast<uint8_t>(code)}};
-    return {1, {NO_GLYPH}};
+    return no_glyph(code);
 }
 
 bool is_utf8(const char* codeset) {
@@ -102,7 +119,7 @@ Glyph converted_glyph(iconv_t converter, uint16_t code) {
     size_t length = sizeof result.bytes - out_left;
     if (done == static_cast<size_t>(-1) || in_left != 0 || length == 0 ||
         !one_column(result.bytes, length) || (result.bytes[0] == '?' && code != '?'))
-        return {1, {NO_GLYPH}};
+        return no_glyph(code);
     result.length = static_cast<uint8_t>(length);
     return result;
 }

@@ -20,7 +20,8 @@ struct Glyph {
 extern const uint16_t CP437_UNICODE[256];
 
 // The glyph table for a codeset (as nl_langinfo names it): UTF-8 directly,
-// any other through iconv with transliteration, with '?' where nothing fits.
+// any other through iconv with transliteration; where nothing fits, the box's
+// lines and corners in ASCII and '?' for anything else.
 void make_glyphs(Glyph (&table)[256], const char* codeset);
 
 // What is known of the terminal at start.

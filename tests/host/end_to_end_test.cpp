@@ -197,6 +197,19 @@ TEST_F(Program, PipeAndNullDevice) {
     EXPECT_EQ(run({}).output, set_at(5, 6));
 }
 
+// The locale is the terminal's business: redirected, the box is the same
+// code page 437 bytes in every locale.
+TEST_F(Program, RedirectedHelpIsTheSameBytesInEveryLocale) {
+    const std::string top = "\r\n\xC9" + std::string(68, '\xCD') + "\xBB\r\n\xBA";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        Invocation call = invocation({"h"});
+        call.environment["LC_ALL"] = locale;
+        Outcome help = run_program(call);
+        EXPECT_EQ(help.output.substr(0, top.size()), top) << locale;
+        EXPECT_EQ(help.output.size(), 2 + 8 * 72u) << locale;
+    }
+}
+
 TEST_F(Program, No87ValueComesFirst) {
     const std::pair<const char*, std::string> cases[] = {
         {"  hello  ", "hello  \r\n"}, {"   ", ""}, {"", ""}};

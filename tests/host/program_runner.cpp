@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +19,18 @@
 namespace {
 
 constexpr uid_t NOBODY = 65534;
+
+// The build folder may lie where only its owner can enter, such as root's
+// home, so nobody runs a copy of the program.
+const std::string& program_for_nobody() {
+    static const TemporaryFolder folder;
+    static const std::string copy = [] {
+        std::string path = folder.path() + "/lapdozer";
+        std::filesystem::copy_file(LAPDOZER_BINARY, path);
+        return path;
+    }();
+    return copy;
+}
 
 std::string modes_of(int terminal) {
     termios modes{};
@@ -36,7 +49,7 @@ struct ProgramText {
         for (std::string& entry : environment_text) environment.push_back(entry.data());
         environment.push_back(nullptr);
         argument_text = invocation.wrapper;
-        argument_text.emplace_back(LAPDOZER_BINARY);
+        argument_text.emplace_back(invocation.unprivileged && geteuid() == 0 ? program_for_nobody() : LAPDOZER_BINARY);
         argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
         for (std::string& argument : argument_text) arguments.push_back(argument.data());
         arguments.push_back(nullptr);

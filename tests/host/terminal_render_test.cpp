@@ -23,6 +23,7 @@
 #include "platform/video_memory.h"
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
+#include "tests/case_name.h"
 #include "tests/host/program_runner.h"
 
 namespace {
@@ -255,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"every byte", "xterm-256color", 25, 80, 5, 0, true, every_byte},
         RenderCase{"every byte, no scroll region", "ansi", 25, 80, 5, 0, true, every_byte},
         RenderCase{"help, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, help_screen},
-        RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}));
+        RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}),
+    CaseName());
 
 TEST(Glyphs, CodePage437AgreesWithIconv) {
     iconv_t converter = iconv_open("UTF-32LE", "IBM437");
@@ -281,11 +283,12 @@ TEST(Glyphs, Codesets) {
     } cases[] = {
         {"UTF-8", 0xC9, "\xE2\x95\x94"},   {"UTF-8", 0x00, " "},        {"UTF-8", 0x01, "\xE2\x98\xBA"},
         {"UTF-8", 0x7F, "\xE2\x8C\x82"},   {"UTF-8", 0xFF, "\xC2\xA0"}, {"utf8", 0x82, "\xC3\xA9"},
-        {"ISO-8859-1", 0x82, "\xE9"},      {"ISO-8859-1", 0xCD, "?"},   {"ISO-8859-1", 0xBA, "?"},
-        {"ISO-8859-1", 0xC9, "?"},         {"ISO-8859-1", 0xFB, "?"},   {"ANSI_X3.4-1968", 0x41, "A"},
-        {"ANSI_X3.4-1968", 0xCD, "?"},     {"ANSI_X3.4-1968", 0xDB, "?"},
+        {"ISO-8859-1", 0x82, "\xE9"},      {"ISO-8859-1", 0xCD, "="},   {"ISO-8859-1", 0xBA, "|"},
+        {"ISO-8859-1", 0xC9, "+"},         {"ISO-8859-1", 0xFB, "?"},   {"ANSI_X3.4-1968", 0x41, "A"},
+        {"ANSI_X3.4-1968", 0xCD, "="},     {"ANSI_X3.4-1968", 0xBC, "+"}, {"ANSI_X3.4-1968", 0xC5, "+"},
+        {"ANSI_X3.4-1968", 0xB3, "|"},     {"ANSI_X3.4-1968", 0xDB, "?"},
         {"ISO-8859-15", 0x82, "\xE9"},     {"no such codeset", 0x41, "A"},
-        {"no such codeset", 0xC4, "?"},    {"no such codeset", 0x82, "?"},
+        {"no such codeset", 0xC4, "-"},    {"no such codeset", 0xBA, "|"}, {"no such codeset", 0x82, "?"},
     };
     for (const auto& tested : cases) {
         host::Glyph table[256];

@@ -47,6 +47,14 @@ std::vector<std::string> help_box() {
     return rows;
 }
 
+// The same box where the locale has no line-drawing glyphs.
+std::vector<std::string> ascii_help_box() {
+    std::vector<std::string> rows{"+" + std::string(68, '=') + "+"};
+    for (const char* text : HELP_TEXTS) rows.push_back(std::string("|") + text + "|");
+    rows.push_back("+" + std::string(68, '=') + "+");
+    return rows;
+}
+
 // At 40 columns each 68-byte item goes to a new line and wraps after 40.
 std::vector<std::string> help_rows_at_forty() {
     std::vector<std::string> rows{"", "╔", repeat("═", 40), repeat("═", 28) + "╗"};
@@ -192,6 +200,7 @@ TEST_F(Terminal, ScreensAsThePcShowsThem) {
     const PaneCase cases[] = {
         {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box()}}, 0, 9}},
         {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box()}}, 0, 9}},
+        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, ascii_help_box()}}, 0, 9}},
         {"help from the last row, 80x25", 80, 25, earlier_output(30), "h",
          {{{0, numbered_lines(17, 30)}, {15, help_box()}, {24, {"status"}}}, 0, 23}},
         {"help from the last row, 80x50", 80, 50, earlier_output(60), "h",

@@ -5,6 +5,7 @@
 
 #include "runtime/numbers/argument_number.h"
 #include "runtime/numbers/arithmetic_mode.h"
+#include "tests/case_name.h"
 #include "tests/unit/number_test_support.h"
 
 namespace {
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1234567890123456789012345E-21", gives(1234)}, Case{"32767999999999999999", raises(ERROR_OVERFLOW)},
         Case{"0.000000000000000000000000000000000000001E39", gives(1)},
         // -0 and negative subnormals.
-        Case{"-1E-400", gives(0)}, Case{"-1E-310", gives(-1)}));
+        Case{"-1E-400", gives(0)}, Case{"-1E-310", gives(-1)}),
+    CaseName());
 
 constexpr auto COPROCESSOR = ArithmeticMode::coprocessor;
 constexpr auto SOFTWARE = ArithmeticMode::software;
@@ -164,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"-4E-324", COPROCESSOR, 0x8000000000000001},
         ScanCase{"-4E-324", SOFTWARE, 0x8000000000000000},
         ScanCase{"-1E-310", COPROCESSOR, 0x800012688B70E62B},
-        ScanCase{"-1E-310", SOFTWARE, 0x800012688B70E62B}));
+        ScanCase{"-1E-310", SOFTWARE, 0x800012688B70E62B}),
+    CaseName());
 
 class BothModes : public testing::TestWithParam<ArithmeticMode::Kind> {};
 

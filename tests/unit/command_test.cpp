@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command/standby_delay.h"
+#include "tests/case_name.h"
 #include "tests/unit/run_double.h"
 
 namespace {
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"&H18,0", reset_to(24, 0), 24, 0}, Case{"40000,0", Report{ERROR_OVERFLOW}, 3, 45},
                     Case{"1E400,0", Report{ERROR_OVERFLOW}, 3, 45},
                     Case{"30,40000", Report{ERROR_OVERFLOW}, 3, 45},
-                    Case{"1.5%,0", Report{ERROR_TYPE_MISMATCH}, 3, 45}));
+                    Case{"1.5%,0", Report{ERROR_TYPE_MISMATCH}, 3, 45}),
+    CaseName());
 
 TEST(Command, WritesHoursBeforeMinutesThenReadsBoth) {
     run_with_tail("1,30");

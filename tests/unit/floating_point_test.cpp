@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/x87_arithmetic.h"
+#include "tests/case_name.h"
 #include "tests/unit/number_test_support.h"
 
 namespace {
@@ -53,7 +55,11 @@ struct EnvironmentCase {
 };
 
 void PrintTo(const EnvironmentCase& tested, std::ostream* out) {
-    *out << testing::PrintToString(std::string(tested.environment.begin(), tested.environment.end()));
+    // The entries, a blank between two.
+    std::string entries(tested.environment.begin(), tested.environment.end());
+    while (!entries.empty() && entries.back() == '\0') entries.pop_back();
+    std::replace(entries.begin(), entries.end(), '\0', ' ');
+    *out << testing::PrintToString(entries);
 }
 
 class No87 : public testing::TestWithParam<EnvironmentCase> {};
@@ -77,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{environment_of({"XNO87=1", "PATH=NO87=1"}), "", COPROCESSOR},
                     EnvironmentCase{environment_of({"PATH=/bin", "N", "NO87=first", "NO87=second"}), "first\r\n",
                                     SOFTWARE},
-                    EnvironmentCase{environment_of({}), "", COPROCESSOR}));
+                    EnvironmentCase{environment_of({}), "", COPROCESSOR}),
+    CaseName());
 
 TEST(No87, NoEnvironmentBlock) {
     platform_double::reset();
