@@ -127,10 +127,14 @@ bool passed(const timespec& deadline) {
     return now.tv_sec != deadline.tv_sec ? now.tv_sec > deadline.tv_sec : now.tv_nsec >= deadline.tv_nsec;
 }
 
+// Gives 0 when the lock is taken, else the reason it is not.
+int try_lock(int operation) { return flock(image_file, operation | LOCK_NB) == 0 ? 0 : errno; }
+
 // A lock that stays taken past the bound is a lock violation, as DOS reports
 // a region that another process holds.
 void lock(int operation) {
-    if (flock(image_file, operation | LOCK_NB) == 0) return;
+    int reason = try_lock(operation);
+    if (reason == 0) return;
     // While the run waits, what it has drawn stands on the terminal, and a
     // stop takes effect at once.
     host::flush_output();
@@ -138,10 +142,11 @@ void lock(int operation) {
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += LOCK_WAIT_SECONDS;
     do {
-        if (errno != EWOULDBLOCK && errno != EINTR) fail(errno);
+        if (reason != EWOULDBLOCK && reason != EINTR) fail(reason);
         if (passed(deadline)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE, EXTENDED_LOCK_VIOLATION);
         nanosleep(&LOCK_POLL_INTERVAL, nullptr);
-    } while (flock(image_file, operation | LOCK_NB) != 0);
+        reason = try_lock(operation);
+    } while (reason != 0);
 }
 
 void close_image() {
