@@ -85,14 +85,18 @@ const char* write_error_name(uint16_t error) {
     return "device error";
 }
 
-void write_output(const uint8_t* bytes, uint16_t count) {
-    if (output_failed) return;
-    uint32_t result = dos_write_handle(STANDARD_OUTPUT, bytes, count);
-    if (result == count) return;
+// Tells of the failure that function 40h gave in its answer.
+void report_output_failure(uint32_t answer) {
     output_failed = true;
     write_error_text("LAPDOZER: write error: ");
-    write_error_text(dos::write_failed(result) ? write_error_name(static_cast<uint16_t>(result)) : "disk full");
+    write_error_text(dos::write_failed(answer) ? write_error_name(static_cast<uint16_t>(answer)) : "disk full");
     write_error_text("\r\n");
+}
+
+void write_output(const uint8_t* bytes, uint16_t count) {
+    if (output_failed) return;
+    uint32_t answer = dos_write_handle(STANDARD_OUTPUT, bytes, count);
+    if (answer != count) report_output_failure(answer);
 }
 
 // The system's Ctrl-C exit ends the program without its end steps, so every
@@ -160,16 +164,13 @@ inline void arm_break_path() {
     if (next_change == changes) install_break_entry();
 }
 
-// An entry that passes its interrupt on goes on to the vector it replaces.
-inline bool installs_entry(const platform::InterruptVector& vector, void (*entry)()) {
-    return vector.offset == dos::near_offset(reinterpret_cast<const void*>(entry)) &&
-           vector.segment == dos_program_segment();
-}
-
-inline void note_vector_passed_to(const platform::InterruptVector& vector, const platform::InterruptVector& replaced) {
-    if (replaced == vector) return;
-    if (installs_entry(vector, coprocessor_fault_entry)) coprocessor_fault_passed_to = replaced;
-    if (installs_entry(vector, coprocessor_break_entry)) coprocessor_break_passed_to = replaced;
+// An entry that passes its interrupt on goes on to the vector it replaces,
+// unless that is the entry itself.
+inline void note_passed_to(platform::InterruptVector& passed_to, void (*entry)(),
+                           const platform::InterruptVector& vector, const platform::InterruptVector& replaced) {
+    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(entry)) &&
+        vector.segment == dos_program_segment() && !(replaced == vector))
+        passed_to = replaced;
 }
 
 }  // namespace
@@ -242,7 +243,8 @@ void set_interrupt_vector(uint8_t number, InterruptVector vector) {
     arm_break_path();
     platform::InterruptVector replaced = system_vector(number);
     write_down_change(number, replaced);
-    note_vector_passed_to(vector, replaced);
+    note_passed_to(coprocessor_fault_passed_to, coprocessor_fault_entry, vector, replaced);
+    note_passed_to(coprocessor_break_passed_to, coprocessor_break_entry, vector, replaced);
     dos_set_vector(number, vector.segment, vector.offset);
 }
 
