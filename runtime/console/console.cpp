@@ -13,7 +13,14 @@ inline void write_stream(uint8_t byte) {
     platform::write_standard_output(&byte, 1);
 }
 
+// The codes that the stream treats apart all lie at CR or below, so the
+// bytes of text take one test.
 inline void stream_write_byte(uint8_t byte) {
+    if (byte > CR) {
+        ++console.stream_column;
+        write_stream(byte);
+        return;
+    }
     switch (byte) {
     case NUL:
         return;
