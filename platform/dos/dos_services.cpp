@@ -151,17 +151,11 @@ inline void write_down_change(uint8_t number, const platform::InterruptVector& r
 
 // The Ctrl-C vector is the first one written down, so break_entry puts the
 // system's own handler back, whatever the run time installs on it later.
-// Done before the first piece of system state is changed, which is after the
-// version test: version 1 has no function 35h.
 void install_break_entry() {
     system_break_handler = system_vector(BREAK_VECTOR);
     write_down_change(BREAK_VECTOR, system_break_handler);
     platform::InterruptVector entry = own_vector(break_entry);
     dos_set_vector(BREAK_VECTOR, entry.segment, entry.offset);
-}
-
-inline void arm_break_path() {
-    if (next_change == changes) install_break_entry();
 }
 
 // An entry that passes its interrupt on goes on to the vector it replaces,
@@ -240,7 +234,6 @@ uint8_t flush_and_read_key() { return dos_flush_and_read_key(); }
 InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(number); }
 
 void set_interrupt_vector(uint8_t number, InterruptVector vector) {
-    arm_break_path();
     platform::InterruptVector replaced = system_vector(number);
     write_down_change(number, replaced);
     note_passed_to(coprocessor_fault_passed_to, coprocessor_fault_entry, vector, replaced);
@@ -253,19 +246,22 @@ InterruptVector handler_vector(RunTimeHandler::Kind handler) { return own_vector
 uint8_t get_break_checking() { return dos_get_break_checking(); }
 
 void set_break_checking(uint8_t state) {
-    arm_break_path();
     if (!break_setting_taken) break_setting_found = dos_get_break_checking();
     break_setting_taken = true;
     dos_set_break_checking(state);
 }
 
 // The program's data starts at its segment; the block's end is recorded in
-// the program segment prefix.
+// the program segment prefix. The shrink is the first change that the start
+// steps make to the system, after the version test (version 1 has no
+// function 35h), so the Ctrl-C path is put in place with it, ahead of every
+// change that it undoes.
 void shrink_memory_block() {
     uint16_t segment = dos_program_segment();
     uint16_t paragraphs = static_cast<uint16_t>(*reinterpret_cast<const uint16_t*>(BLOCK_END_OFFSET) - segment);
     if (paragraphs > SEGMENT_PARAGRAPHS) paragraphs = SEGMENT_PARAGRAPHS;
     dos_resize_memory_block(segment, paragraphs);
+    install_break_entry();
 }
 
 void disk_reset() { dos_disk_reset(); }
