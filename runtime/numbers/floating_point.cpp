@@ -50,9 +50,9 @@ void take_over_arithmetic_vectors() {
         vectors_taken.arithmetic_vectors[index] =
             platform::get_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index));
     vectors_taken.arithmetic = true;
+    platform::InterruptVector entry = platform::handler_vector(platform::RunTimeHandler::arithmetic_entry);
     for (uint8_t index = 0; index < ARITHMETIC_ENTRIES; ++index)
-        platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
-                                       platform::handler_vector(platform::RunTimeHandler::arithmetic_entry));
+        platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index), entry);
 }
 
 // Ctrl-C is not put back: the system does that when the program ends.
