@@ -143,10 +143,11 @@ platform::InterruptVector own_vector(void (*entry)()) {
 }
 
 inline void write_down_change(uint8_t number, const platform::InterruptVector& replaced) {
-    if (next_change == changes + MOST_CHANGES) return;
-    next_change->number = number;
-    next_change->replaced = replaced;
-    ++next_change;
+    VectorChange* change = next_change;
+    if (change == changes + MOST_CHANGES) return;
+    change->number = number;
+    change->replaced = replaced;
+    next_change = change + 1;
 }
 
 // The Ctrl-C vector is the first one written down, so break_entry puts the
