@@ -62,7 +62,8 @@ void put_back_vectors() {
             platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
                                            vectors_taken.arithmetic_vectors[index]);
     if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
-    clear_object(vectors_taken);
+    vectors_taken.arithmetic = false;
+    vectors_taken.coprocessor = false;
 }
 
 // The value of the first entry whose first five bytes are "NO87=", or
