@@ -15,14 +15,14 @@
 // Watcom's <cstdint> puts them in std:: only.
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // Open Watcom leaves the members of a value-initialised object, T(), as the
 // stack held them, where C++ sets them to zero; so the core clears an object
 // through this instead.
 template <typename Object>
 inline void clear_object(Object& object) {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&object);
-    for (size_t index = 0; index < sizeof object; ++index) bytes[index] = 0;
+    memset(&object, 0, sizeof object);
 }
 
 #if defined(__WATCOMC__)

@@ -95,6 +95,8 @@ void set_break_checking(uint8_t state);
 
 // Function 4Ah: shrinks the program's block to end 64 KB past the start of
 // its data, or where it ends now if that is sooner; the result is not tested.
+// The first change to the system of the start steps: the DOS build puts its
+// Ctrl-C exit path in place with it.
 void shrink_memory_block();
 
 // Function 0Dh.

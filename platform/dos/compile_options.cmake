@@ -1,7 +1,9 @@
 # 8086 code with inline 8087 instructions, each behind an FWAIT; the small
 # model; the smallest code, with the loop optimisations, which make it
-# smaller still; structures without padding (the 8088's bus reads a word a
-# byte at a time anyway); no stack checks, no default libraries. A function
+# smaller still; memset expanded in place as one repeated store (-oi: the
+# core clears its objects with it, and calls no other library function);
+# structures without padding (the 8088's bus reads a word a byte at a time
+# anyway); no stack checks, no default libraries. A function
 # gets a BP frame where its code needs one (-of: in the form push bp, mov
 # bp,sp), and where platform/compiler.h's LAPDOZER_FRAMED asks for one: on
 # each run-time service that the command logic calls and in which an error
@@ -14,5 +16,5 @@
 # tests/code/check-frames holds the program to this. calling_convention.h
 # gives the registers a function may change.
 set(LAPDOZER_DOS_CXX_OPTIONS
-  -bt=dos -0 -ms -fpi87 -za0x -os -ol -zp1 -s -zl -zls -of -xd -wx -we
+  -bt=dos -0 -ms -fpi87 -za0x -os -ol -oi -zp1 -s -zl -zls -of -xd -wx -we
   -fi=${CMAKE_CURRENT_LIST_DIR}/calling_convention.h)

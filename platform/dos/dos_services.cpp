@@ -85,26 +85,34 @@ const char* write_error_name(uint16_t error) {
     return "device error";
 }
 
-void write_output(const uint8_t* bytes, uint16_t count) {
-    if (output_failed) return;
-    uint32_t result = dos_write_handle(STANDARD_OUTPUT, bytes, count);
-    if (result == count) return;
+// Tells of the failure that function 40h gave in its answer.
+void report_output_failure(uint32_t answer) {
     output_failed = true;
     write_error_text("LAPDOZER: write error: ");
-    write_error_text(dos::write_failed(result) ? write_error_name(static_cast<uint16_t>(result)) : "disk full");
+    write_error_text(dos::write_failed(answer) ? write_error_name(static_cast<uint16_t>(answer)) : "disk full");
     write_error_text("\r\n");
 }
 
-// The system's Ctrl-C exit ends the program without its end steps, so the
-// first value of every vector and of the break setting that the program
-// changes is kept here, and break_entry puts them back on that way out.
-const uint16_t MOST_VECTORS_TAKEN = 32;
-uint8_t numbers_found[MOST_VECTORS_TAKEN];
-platform::InterruptVector vectors_found[MOST_VECTORS_TAKEN];
-uint16_t vectors_found_count;
-// A bit for each vector number kept, so that the test is as quick as the
-// system call it goes with.
-uint8_t vector_kept[256 / 8];
+void write_output(const uint8_t* bytes, uint16_t count) {
+    if (output_failed) return;
+    uint32_t answer = dos_write_handle(STANDARD_OUTPUT, bytes, count);
+    if (answer != count) report_output_failure(answer);
+}
+
+// The system's Ctrl-C exit ends the program without its end steps, so every
+// change of a vector is written down with the vector that it replaced, and
+// break_entry undoes the changes, the last one first: each vector gets back
+// the value that the program first found on it. The room holds the changes
+// of a whole run; the first change of each vector comes before the end steps
+// are through, so a change that finds the room full is one of a vector
+// written down already.
+struct VectorChange {
+    uint8_t number;
+    platform::InterruptVector replaced;
+};
+const uint16_t MOST_CHANGES = 40;
+VectorChange changes[MOST_CHANGES];
+VectorChange* next_change = changes;
 bool break_setting_taken;
 uint8_t break_setting_found;
 bool breaking;
@@ -134,35 +142,30 @@ platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
 }
 
-// Done before the first piece of system state is changed, which is after
-// the version test: version 1 has no function 35h.
-void keep_vector_found(uint8_t number, platform::InterruptVector vector) {
-    uint8_t& kept = vector_kept[number >> 3];
-    uint8_t bit = static_cast<uint8_t>(1 << (number & 7));
-    if ((kept & bit) != 0 || vectors_found_count == MOST_VECTORS_TAKEN) return;
-    kept = static_cast<uint8_t>(kept | bit);
-    numbers_found[vectors_found_count] = number;
-    vectors_found[vectors_found_count++] = vector;
+inline void write_down_change(uint8_t number, const platform::InterruptVector& replaced) {
+    VectorChange* change = next_change;
+    if (change == changes + MOST_CHANGES) return;
+    change->number = number;
+    change->replaced = replaced;
+    next_change = change + 1;
 }
 
-// The Ctrl-C vector is the first one kept, so break_entry puts the system's
-// own handler back, whatever the run time installs on it later.
-void arm_break_path() {
-    if (vectors_found_count != 0) return;
+// The Ctrl-C vector is the first one written down, so break_entry puts the
+// system's own handler back, whatever the run time installs on it later.
+void install_break_entry() {
     system_break_handler = system_vector(BREAK_VECTOR);
-    keep_vector_found(BREAK_VECTOR, system_break_handler);
+    write_down_change(BREAK_VECTOR, system_break_handler);
     platform::InterruptVector entry = own_vector(break_entry);
     dos_set_vector(BREAK_VECTOR, entry.segment, entry.offset);
 }
 
-// An entry that passes its interrupt on goes on to the vector it replaces.
-// The entries lie in the program's segment, which is tested once.
-void note_vector_passed_to(platform::InterruptVector vector, platform::InterruptVector current) {
-    if (current == vector || vector.segment != dos_program_segment()) return;
-    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(coprocessor_fault_entry)))
-        coprocessor_fault_passed_to = current;
-    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(coprocessor_break_entry)))
-        coprocessor_break_passed_to = current;
+// An entry that passes its interrupt on goes on to the vector it replaces,
+// unless that is the entry itself.
+inline void note_passed_to(platform::InterruptVector& passed_to, void (*entry)(),
+                           const platform::InterruptVector& vector, const platform::InterruptVector& replaced) {
+    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(entry)) &&
+        vector.segment == dos_program_segment() && !(replaced == vector))
+        passed_to = replaced;
 }
 
 }  // namespace
@@ -171,8 +174,10 @@ void note_vector_passed_to(platform::InterruptVector vector, platform::Interrupt
 extern "C" void break_exit_steps() {
     if (breaking) return;
     breaking = true;
-    for (uint16_t index = vectors_found_count; index-- != 0;)
-        dos_set_vector(numbers_found[index], vectors_found[index].segment, vectors_found[index].offset);
+    while (next_change != changes) {
+        --next_change;
+        dos_set_vector(next_change->number, next_change->replaced.segment, next_change->replaced.offset);
+    }
     if (break_setting_taken) dos_set_break_checking(break_setting_found);
 }
 
@@ -230,10 +235,10 @@ uint8_t flush_and_read_key() { return dos_flush_and_read_key(); }
 InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(number); }
 
 void set_interrupt_vector(uint8_t number, InterruptVector vector) {
-    arm_break_path();
-    platform::InterruptVector current = system_vector(number);
-    keep_vector_found(number, current);
-    note_vector_passed_to(vector, current);
+    platform::InterruptVector replaced = system_vector(number);
+    write_down_change(number, replaced);
+    note_passed_to(coprocessor_fault_passed_to, coprocessor_fault_entry, vector, replaced);
+    note_passed_to(coprocessor_break_passed_to, coprocessor_break_entry, vector, replaced);
     dos_set_vector(number, vector.segment, vector.offset);
 }
 
@@ -242,19 +247,22 @@ InterruptVector handler_vector(RunTimeHandler::Kind handler) { return own_vector
 uint8_t get_break_checking() { return dos_get_break_checking(); }
 
 void set_break_checking(uint8_t state) {
-    arm_break_path();
     if (!break_setting_taken) break_setting_found = dos_get_break_checking();
     break_setting_taken = true;
     dos_set_break_checking(state);
 }
 
 // The program's data starts at its segment; the block's end is recorded in
-// the program segment prefix.
+// the program segment prefix. The shrink is the first change that the start
+// steps make to the system, after the version test (version 1 has no
+// function 35h), so the Ctrl-C path is put in place with it, ahead of every
+// change that it undoes.
 void shrink_memory_block() {
     uint16_t segment = dos_program_segment();
     uint16_t paragraphs = static_cast<uint16_t>(*reinterpret_cast<const uint16_t*>(BLOCK_END_OFFSET) - segment);
     if (paragraphs > SEGMENT_PARAGRAPHS) paragraphs = SEGMENT_PARAGRAPHS;
     dos_resize_memory_block(segment, paragraphs);
+    install_break_entry();
 }
 
 void disk_reset() { dos_disk_reset(); }

@@ -39,12 +39,15 @@ segment _TEXT
         jb      .end
         mov     [_program_memory_end], di
         mov     sp, _program_stack_top
-        ; C++ has the variables start at zero; nothing else is cleared.
+        ; C++ has the variables start at zero; nothing else is cleared. They
+        ; lie between two word-aligned segments, so they are cleared a word
+        ; at a time.
         mov     di, variables_start
         mov     cx, _program_variables_end
         sub     cx, di
-        xor     al, al
-        rep     stosb
+        shr     cx, 1
+        xor     ax, ax
+        rep     stosw
         call    start_program_
 .end:
 ; The compiler's tables of a class name this for a copy constructor that is

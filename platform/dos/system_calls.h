@@ -43,10 +43,11 @@ uint16_t dos_get_device_information(uint16_t handle);
     parm [bx] value [dx] modify [ax];
 
 // Function 40h: AX the count written, or with the carry flag set the error
-// code; DX becomes 0FFFFh for the carry, else 0.
+// code; DX becomes 0FFFFh for the carry, else 0. The system keeps the other
+// registers.
 uint32_t dos_write_handle(uint16_t handle, const uint8_t* bytes, uint16_t count);
 #pragma aux dos_write_handle = "mov ah,40h" "int 21h" "sbb dx,dx" \
-    parm [bx] [dx] [cx] value [dx ax];
+    parm [bx] [dx] [cx] value [dx ax] modify exact [ax dx];
 
 // Function 06h with a byte in DL; DL = 0FFh would ask for input instead.
 void dos_direct_console_output(uint8_t byte);

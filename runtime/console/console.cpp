@@ -9,20 +9,28 @@ ConsoleState console;
 
 namespace {
 
-inline void write_stream(uint8_t byte) {
+// Each byte goes out from where it stands, so a byte of text needs no copy.
+inline void write_stream(const uint8_t& byte) {
     platform::write_standard_output(&byte, 1);
 }
 
-inline void stream_write_byte(uint8_t byte) {
+// The codes that the stream treats apart all lie at CR or below, so the
+// bytes of text take one test.
+inline void stream_write_byte(const uint8_t& byte) {
+    if (byte > CR) {
+        ++console.stream_column;
+        write_stream(byte);
+        return;
+    }
     switch (byte) {
     case NUL:
         return;
     case CR:
     case LF:
         write_stream(CR);
-        byte = LF;
+        write_stream(LF);
         console.stream_column = 1;
-        break;
+        return;
     case VT:
     case FF:
         console.stream_column = 1;

@@ -24,6 +24,9 @@ using platform::NMI_VECTOR;
 const uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
 const uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
 const uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh
+// The vector numbers that follow each range.
+const uint8_t ARITHMETIC_ENTRIES_END = FIRST_ARITHMETIC_VECTOR + ARITHMETIC_ENTRIES;
+const uint8_t ARITHMETIC_VECTORS_KEPT_END = FIRST_ARITHMETIC_VECTOR + ARITHMETIC_VECTORS_KEPT;
 
 struct VectorsTaken {
     bool arithmetic;
@@ -33,6 +36,12 @@ struct VectorsTaken {
     platform::InterruptVector arithmetic_vectors[ARITHMETIC_VECTORS_KEPT];
 };
 VectorsTaken vectors_taken;
+
+// The vectors that the record still holds are not put back after this.
+void forget_vectors_taken() {
+    vectors_taken.arithmetic = false;
+    vectors_taken.coprocessor = false;
+}
 
 void take_over_coprocessor_vectors() {
     vectors_taken.nmi = platform::get_interrupt_vector(NMI_VECTOR);
@@ -46,23 +55,24 @@ void take_over_coprocessor_vectors() {
 // The program's arithmetic never goes through these interrupts; an entry
 // that returns at once stands on each, in case anything does.
 void take_over_arithmetic_vectors() {
-    for (uint8_t index = 0; index < ARITHMETIC_VECTORS_KEPT; ++index)
-        vectors_taken.arithmetic_vectors[index] =
-            platform::get_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index));
+    platform::InterruptVector* kept = vectors_taken.arithmetic_vectors;
+    for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_VECTORS_KEPT_END; ++number)
+        *kept++ = platform::get_interrupt_vector(number);
     vectors_taken.arithmetic = true;
-    for (uint8_t index = 0; index < ARITHMETIC_ENTRIES; ++index)
-        platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
-                                       platform::handler_vector(platform::RunTimeHandler::arithmetic_entry));
+    platform::InterruptVector entry = platform::handler_vector(platform::RunTimeHandler::arithmetic_entry);
+    for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_ENTRIES_END; ++number)
+        platform::set_interrupt_vector(number, entry);
 }
 
 // Ctrl-C is not put back: the system does that when the program ends.
 void put_back_vectors() {
-    if (vectors_taken.arithmetic)
-        for (uint8_t index = 0; index < ARITHMETIC_VECTORS_KEPT; ++index)
-            platform::set_interrupt_vector(static_cast<uint8_t>(FIRST_ARITHMETIC_VECTOR + index),
-                                           vectors_taken.arithmetic_vectors[index]);
+    if (vectors_taken.arithmetic) {
+        const platform::InterruptVector* kept = vectors_taken.arithmetic_vectors;
+        for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_VECTORS_KEPT_END; ++number)
+            platform::set_interrupt_vector(number, *kept++);
+    }
     if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
-    clear_object(vectors_taken);
+    forget_vectors_taken();
 }
 
 // The value of the first entry whose first five bytes are "NO87=", or
@@ -110,7 +120,7 @@ void setup_floating_point(const uint8_t* environment) {
     // A process that runs the program more than once (the tests) starts each
     // set-up from the state as found; vectors kept by an earlier run that did
     // not end are not this run's to put back.
-    clear_object(vectors_taken);
+    forget_vectors_taken();
     shutdown_floating_point();
     const uint8_t* value = no87_value(environment);
     if (value != nullptr) {
