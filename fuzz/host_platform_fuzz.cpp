@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,12 @@ void start_once() {
     static bool started;
     if (started) return;
     started = true;
-    char folder[] = "/tmp/lapdozer-fuzz-XXXXXX";
-    check(mkdtemp(folder) != nullptr);
-    setenv("XDG_STATE_HOME", folder, 1);
-    check(mkdir((std::string(folder) + "/lapdozer").c_str(), 0700) == 0);
-    state_file = std::string(folder) + "/lapdozer/bios-data-area";
+    std::string pattern = (std::filesystem::temp_directory_path() / "lapdozer-fuzz-XXXXXX").string();
+    check(mkdtemp(pattern.data()) != nullptr);
+    const std::string& folder = pattern;
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    check(mkdir((folder + "/lapdozer").c_str(), 0700) == 0);
+    state_file = folder + "/lapdozer/bios-data-area";
     // Standard output is a memory file, so that the program never meets a
     // terminal and never waits for a key.
     int output = memfd_create("output", MFD_CLOEXEC);
