@@ -41,7 +41,14 @@ jmp_buf run_ended;
 bool running;
 int exit_status;
 
+std::string state_folder;
 std::string state_file;
+
+// The state folder goes when the fuzzer ends its run.
+void remove_state_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(state_folder, ignored);
+}
 
 void check(bool condition) {
     if (!condition) abort();
@@ -78,12 +85,12 @@ void start_once() {
     static bool started;
     if (started) return;
     started = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "lapdozer-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr);
-    const std::string& folder = pattern;
-    setenv("XDG_STATE_HOME", folder.c_str(), 1);
-    check(mkdir((folder + "/lapdozer").c_str(), 0700) == 0);
-    state_file = folder + "/lapdozer/bios-data-area";
+    state_folder = (std::filesystem::temp_directory_path() / "lapdozer-fuzz-XXXXXX").string();
+    check(mkdtemp(state_folder.data()) != nullptr);
+    atexit(remove_state_folder);
+    setenv("XDG_STATE_HOME", state_folder.c_str(), 1);
+    check(mkdir((state_folder + "/lapdozer").c_str(), 0700) == 0);
+    state_file = state_folder + "/lapdozer/bios-data-area";
     // Standard output is a memory file, so that the program never meets a
     // terminal and never waits for a key.
     int output = memfd_create("output", MFD_CLOEXEC);
