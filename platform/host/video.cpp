@@ -188,10 +188,12 @@ void emit_glyph(uint8_t character) {
 }
 
 // Relative drawing: rows are display rows, the terminal is moved only down
-// and along the row.
+// and along the row. Down is a line feed, which scrolls on the bottom row of
+// every terminal: where the cursor stands is not known, and a cursor-down
+// stops at the bottom on many (pcansi, cons25, ansi).
 void move_relative(int row, int column) {
     const Capabilities& capability = terminal.capability;
-    const char* down = capability.cursor_down != nullptr ? capability.cursor_down : "\n";
+    const char* down = "\n";
     const char* back = capability.carriage_return != nullptr ? capability.carriage_return : "\r";
     if (row > terminal.row) {
         emit(back);

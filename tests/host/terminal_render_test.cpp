@@ -244,6 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"help, no scroll region", "ansi", 25, 80, 23, 0, true, help_screen},
         RenderCase{"help, dumb terminal", "dumb", 25, 80, -1, -1, false, help_screen},
         RenderCase{"help, no position told", "xterm-256color", 25, 80, -1, -1, false, help_screen},
+        // Cursor-down stops at the bottom row of these; drawn relative, the
+        // lines must scroll all the same.
+        RenderCase{"help, pcansi", "pcansi", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"help, cons25", "cons25", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"help, ansi, no position told", "ansi", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"long items, pcansi", "pcansi", 25, 80, -1, -1, false, long_items},
+        RenderCase{"control codes, cons25", "cons25", 25, 80, -1, -1, false, control_codes},
         RenderCase{"result line", "xterm-256color", 25, 80, 10, 0, true, result_line},
         RenderCase{"long items at the bottom", "xterm-256color", 25, 80, 23, 0, true, long_items},
         RenderCase{"long items, dumb terminal", "dumb", 25, 80, -1, -1, false, long_items},
