@@ -117,6 +117,10 @@ struct TerminalChanges {
 };
 // As the terminal has been sent them.
 constinit TerminalChanges changes_sent{};
+// Every change that the bytes in the buffer make at some point, also one
+// that a later byte of theirs undoes: a write cut short may stop anywhere
+// between.
+constinit TerminalChanges changes_buffered{};
 
 // Stops and continues, held while the display works for the terminal.
 constinit bool stops_held = false;
@@ -251,6 +255,7 @@ void set_region(bool window) {
     if (terminal.region_set == window || capability.change_scroll_region == nullptr) return;
     emit_format(capability.change_scroll_region, 0, window ? window_bottom_row() : terminal.rows - 1);
     terminal.region_set = window;
+    changes_buffered.region_set = changes_buffered.region_set || window;
     terminal.cursor_known = false;  // the region's change homes the cursor
 }
 
@@ -453,6 +458,7 @@ void prepare_display(uint16_t rows, uint16_t columns) {
         display = Display{};
         terminal = Terminal{};
         changes_sent = {};
+        changes_buffered = {};
     }
     display.ready = true;
     display.columns = columns == 40 ? 40 : 80;
@@ -617,14 +623,14 @@ uint16_t display_cell(int row, int column) {
 // does no harm.
 void output_sending() {
     if (!display.drawn) return;
-    TerminalChanges after = tracked_changes();
-    build_signal_sequences({changes_sent.region_set || after.region_set,
-                            changes_sent.cursor_hidden || after.cursor_hidden});
+    build_signal_sequences({changes_sent.region_set || changes_buffered.region_set,
+                            changes_sent.cursor_hidden || changes_buffered.cursor_hidden});
 }
 
 void output_flushed() {
     if (!display.drawn) return;
     changes_sent = tracked_changes();
+    changes_buffered = changes_sent;
     build_signal_sequences(changes_sent);
 }
 
@@ -699,6 +705,7 @@ void set_cursor_shape(uint16_t shape) {
     } else if (!terminal.cursor_hidden) {
         emit(terminal.capability.cursor_invisible);
         terminal.cursor_hidden = true;
+        changes_buffered.cursor_hidden = true;
     }
 }
 

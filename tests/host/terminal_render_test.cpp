@@ -311,14 +311,16 @@ TEST(Glyphs, Codesets) {
 namespace {
 
 // The help screen drawn from the last row of a terminal at the descriptor,
-// which sets the scroll region and hides the cursor, and sent.
-void help_screen_on(int descriptor) {
+// which sets the scroll region and hides the cursor, and sent; with the
+// screen's end, the same buffer gives both back again.
+void help_screen_on(int descriptor, bool ended = false) {
     dup2(descriptor, 1);
     host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
     console_start();
     console.output_redirected = false;
     prepare_string_area();
     help_screen();
+    if (ended) screen_end();
     host::flush_output();
 }
 
@@ -359,10 +361,9 @@ bool catches_signal(pid_t process, int number) {
     return false;
 }
 
-// A signal that ends the program while the help screen waits to be written
-// to a terminal that takes nothing: the scroll region and the cursor that
-// the bytes on their way change are given back all the same.
-TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
+// The help screen sent to a pipe that is full, ended by SIGTERM while its
+// write waits.
+void signal_during_a_write(bool ended) {
     int bytes[2];
     ASSERT_EQ(pipe(bytes), 0);
     // The pipe is full before the program writes, so that its write waits.
@@ -374,7 +375,7 @@ TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
     ASSERT_EQ(fcntl(bytes[1], F_SETFL, 0), 0);
     pid_t child = fork();
     if (child == 0) {
-        help_screen_on(bytes[1]);
+        help_screen_on(bytes[1], ended);
         _exit(0);
     }
     close(bytes[1]);
@@ -392,6 +393,17 @@ TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(written, filler + "\x1b" "7\x1b[1;25r\x1b" "8\x1b[?12l\x1b[?25h");
+}
+
+// A signal that ends the program while the help screen waits to be written
+// to a terminal that takes nothing: the scroll region and the cursor that
+// the bytes on their way change are given back all the same, also when the
+// buffer's own end gives them back.
+TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the buffer ends whole" : "the buffer ends changed");
+        signal_during_a_write(ended);
+    }
 }
 
 }  // namespace
