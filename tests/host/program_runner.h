@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ std::string read_file(const std::string& path);
 std::string masked_error_address(std::string output);
 void write_file(const std::string& path, const std::string& bytes);
 
+// What the terminal and its user do during a run.
+struct TerminalScript {
+    std::string typed_ahead;  // keys waiting before the program starts
+    std::string key = "k";    // the bytes of one key press, sent for the key prompt
+    bool answers = true;      // whether the cursor-position request is answered
+    std::chrono::microseconds answer_after{0};  // from the request
+    std::string typed_in_wait;  // keys typed as soon as the request has come
+    int signal = 0;           // sent to the program, 0 for none
+    std::chrono::microseconds signal_after{0};  // from the program's start
+};
+
 // A new pseudo-terminal of 80 x 25, the controlling terminal of the program
 // that it runs, with standard input and output on it: it answers the
 // cursor-position request as at row 1, column 1, and sends a key for as long
@@ -63,10 +75,17 @@ public:
     PseudoTerminal();
     ~PseudoTerminal();
     const std::string& path() const { return path_; }
-    // What the terminal received is the outcome's output.
-    Outcome run(const Invocation& invocation);
+    // What the terminal received is the outcome's output; the status is -1
+    // when a signal ended the program, whose number is then in signal.
+    Outcome run(const Invocation& invocation, const TerminalScript& script = {});
+    int signal = 0;
+    // Whether the script's signal was sent between a request and its answer.
+    bool signal_in_wait = false;
     // Whether the terminal's modes are those it had before the run.
     bool modes_as_found() const;
+    // The bytes that wait to be read from the terminal, as the shell would
+    // read them next; they are taken.
+    std::string input_left();
 
 private:
     int master_ = -1;
