@@ -38,6 +38,30 @@ bool set_modes(const termios& modes) {
     return result == 0;
 }
 
+void refuse_mode_change(int) {}
+
+// Sets the modes for a signal handler, only while the program has the
+// terminal. The shell may take it back between a test and the change, so
+// the system decides: it refuses a change from the background with SIGTTOU,
+// which is caught for the call, so that the change fails instead of
+// stopping the program in the middle of its handler.
+void set_modes_in_foreground(const termios& modes) {
+    if (!host::in_foreground(modes_descriptor)) return;
+    struct sigaction refusing {};
+    struct sigaction found {};
+    refusing.sa_handler = refuse_mode_change;
+    sigemptyset(&refusing.sa_mask);
+    sigaction(SIGTTOU, &refusing, &found);
+    sigset_t refusal;
+    sigset_t mask_found;
+    sigemptyset(&refusal);
+    sigaddset(&refusal, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &refusal, &mask_found);
+    tcsetattr(modes_descriptor, TCSANOW, &modes);
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+    sigaction(SIGTTOU, &found, nullptr);
+}
+
 long milliseconds_now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -188,11 +212,11 @@ void put_terminal_modes_back() {
 }
 
 void restore_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_found);
+    if (modes_changed) set_modes_in_foreground(modes_found);
 }
 
 void reapply_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_wanted);
+    if (modes_changed) set_modes_in_foreground(modes_wanted);
 }
 
 bool in_foreground(int descriptor) {
@@ -205,7 +229,7 @@ bool in_foreground(int descriptor) {
 void discover_terminal() {
     if (!output_is_terminal()) return;
     setlocale(LC_CTYPE, "");
-    TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET)};
+    TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET), run_by_a_wrapper_in_a_job()};
     if (setup.terminal_type != nullptr && (setup.terminal_type[0] == 0 || !terminfo_load(setup.terminal_type)))
         setup.terminal_type = nullptr;
     winsize size{};
@@ -220,11 +244,13 @@ void discover_terminal() {
         setup.columns = 80;
     }
     handle_terminal_signals();
+    const char* name = ttyname(1);
+    if (name != nullptr) set_terminal_writer(open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     const char* request = setup.terminal_type != nullptr ? terminfo_string("u7") : nullptr;
     // What was written before must stand on the terminal when it tells where
     // its cursor is.
     if (request != nullptr) flush_output();
-    if (request != nullptr && terminfo_string("cup") != nullptr && !run_by_a_wrapper_in_a_job() &&
+    if (request != nullptr && terminfo_string("cup") != nullptr && !setup.wrapper_in_job &&
         !ask_cursor_position(request, setup.cursor_row, setup.cursor_column)) {
         setup.cursor_row = -1;
         setup.cursor_column = -1;

@@ -85,6 +85,13 @@ struct Terminal {
     int column;
     bool region_set;  // the scroll region is rows 0 to region_bottom
     bool cursor_hidden;
+    // The shell may take the terminal back at any moment (a wrapper in the
+    // program's job): stops are never held, and the terminal is left whole
+    // after every write, the cursor shown. The display hides it again when
+    // it next draws.
+    bool taken_back_anytime;
+    bool hide_owed;
+    bool control_buffered;  // the buffer holds more than text
     bool direct_output_running;  // nothing drawn since the system's last byte
     // The display row of the system's output, and its bytes since its last
     // line end while they are known to stand alone on their row: after a
@@ -151,6 +158,7 @@ size_t without_padding(const char* sequence, char* bytes, size_t room) {
 void emit(const char* sequence) {
     if (sequence == nullptr) return;
     terminal.direct_output_running = false;
+    terminal.control_buffered = true;
     char bytes[256];
     size_t length = without_padding(sequence, bytes, sizeof bytes);
     host::append_output(reinterpret_cast<const uint8_t*>(bytes), length);
@@ -185,7 +193,16 @@ void move_addressed(int row, int column) {
     terminal.column = column;
 }
 
+void hide_cursor() {
+    terminal.hide_owed = false;
+    if (terminal.cursor_hidden) return;
+    emit(terminal.capability.cursor_invisible);
+    terminal.cursor_hidden = true;
+    changes_buffered.cursor_hidden = true;
+}
+
 void emit_glyph(uint8_t character) {
+    if (terminal.hide_owed) hide_cursor();
     terminal.direct_output_running = false;
     const host::Glyph& glyph = terminal.glyphs[character];
     host::append_output(glyph.bytes, glyph.length);
@@ -520,6 +537,7 @@ void show_cursor() {
     }
     if (terminal.cursor_hidden) emit(terminal.capability.cursor_normal);
     terminal.cursor_hidden = false;
+    terminal.hide_owed = false;
 }
 
 }  // namespace
@@ -531,6 +549,7 @@ void attach_terminal(const TerminalSetup& setup) {
     ready_cells();
     display.drawn = true;
     make_glyphs(terminal.glyphs, setup.codeset);
+    terminal.taken_back_anytime = setup.wrapper_in_job;
     terminal.rows = setup.rows != 0 ? setup.rows : 25;
     terminal.columns = setup.columns != 0 ? setup.columns : 80;
     Capabilities& capability = terminal.capability;
@@ -623,19 +642,28 @@ uint16_t display_cell(int row, int column) {
 // does no harm.
 void output_sending() {
     if (!display.drawn) return;
+    if (terminal.taken_back_anytime && terminal.cursor_hidden && terminal.capability.cursor_normal != nullptr) {
+        char bytes[CLOSING_ROOM];
+        append_closing(bytes, without_padding(terminal.capability.cursor_normal, bytes, sizeof bytes));
+        terminal.cursor_hidden = false;
+        terminal.hide_owed = true;
+    }
     build_signal_sequences({changes_sent.region_set || changes_buffered.region_set,
                             changes_sent.cursor_hidden || changes_buffered.cursor_hidden});
 }
 
 void output_flushed() {
+    terminal.control_buffered = false;
     if (!display.drawn) return;
     changes_sent = tracked_changes();
     changes_buffered = changes_sent;
     build_signal_sequences(changes_sent);
 }
 
+bool output_holds_screen_control() { return terminal.control_buffered; }
+
 void hold_stops() {
-    if (stops_held) return;
+    if (stops_held || terminal.taken_back_anytime) return;
     change_stops(SIG_BLOCK);
     stops_held = true;
 }
@@ -700,13 +728,10 @@ void set_cursor_shape(uint16_t shape) {
     Display& shown = ready_display();
     shown.cursor_shape = shape;
     if (!shown.drawn) return;
-    if ((shape & CURSOR_HIDDEN_BIT) == 0) {
+    if ((shape & CURSOR_HIDDEN_BIT) == 0)
         show_cursor();
-    } else if (!terminal.cursor_hidden) {
-        emit(terminal.capability.cursor_invisible);
-        terminal.cursor_hidden = true;
-        changes_buffered.cursor_hidden = true;
-    }
+    else
+        hide_cursor();
 }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {

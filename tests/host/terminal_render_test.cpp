@@ -182,7 +182,7 @@ TEST_P(Rendered, TerminalShowsTheCells) {
     const RenderCase& tested = GetParam();
     if (std::string(tested.terminal_type) == NO_SCROLLING) compile_no_scrolling_entry();
     host::attach_terminal({tested.terminal_type, tested.rows, tested.columns, tested.start_row,
-                           tested.start_column, "UTF-8"});
+                           tested.start_column, "UTF-8", false});
     if (tested.prior_content) draw_prior_content(tested);
     console_start();
     console.output_redirected = false;
@@ -315,7 +315,7 @@ namespace {
 // screen's end, the same buffer gives both back again.
 void help_screen_on(int descriptor, bool ended = false) {
     dup2(descriptor, 1);
-    host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
+    host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8", false});
     console_start();
     console.output_redirected = false;
     prepare_string_area();
