@@ -207,7 +207,7 @@ TEST_F(Coprocessor, UnmaskedFaultsBecomeRunTimeErrors) {
         };
         EXPECT_EQ(run_call(COPROCESSOR, divide_by_zero).error, ERROR_DIVISION_BY_ZERO);
         auto overflow = [] {
-            static const Extended largest{0xFFFFFFFFFFFFFFFF, 0x7FFE};
+            static const Extended largest{{{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}, 0x7FFE};
             asm volatile("fldt %0\n\tfmul %%st(0), %%st" : : "m"(largest) : "st");
             check_faults();
             return 0;
