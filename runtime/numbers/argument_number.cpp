@@ -106,7 +106,7 @@ void integer_round_fraction(Unsigned64& bits) {
         bits = MINUS_ONE;
     } else {
         set_bits(bits, fraction);
-        add(bits, 1);
+        increment(bits);
     }
 }
 

@@ -27,7 +27,7 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
     // half a unit rounds up only an odd significand.
     bool up = TOP_BIT < product.low || (product.low == TOP_BIT && lowest_bit_set(product.high));
     if (up) {
-        add(product.high, 1);
+        increment(product.high);
         if (is_zero(product.high)) {
             product.high = TOP_BIT;
             ++exponent;
@@ -94,7 +94,7 @@ void extended_to_double(const Extended& value, SubnormalResults::Kind rule, Unsi
     }
     // To nearest, ties to even.
     if ((normal || rule == SubnormalResults::rounded) && half && (sticky || lowest_bit_set(bits)))
-        add(bits, 1);
+        increment(bits);
     // Adding the bits to the exponent field one below lets a rounding carry
     // into 2^53 step the exponent up by itself; a subnormal that rounds up
     // to 2^52 units is 2^-1022, which is the same bit pattern.

@@ -3,16 +3,17 @@
 // It is held as four 16-bit words, the least significant first: where an
 // x86 keeps the words of a 64-bit integer in memory, and where the x87
 // loads and stores them. The operations change a value in place, or give
-// their result through one out-parameter, as Open Watcom copies a returned
+// their result through one out-parameter: Open Watcom copies a returned
 // structure once more.
 //
-// The operations that Open Watcom would turn into library calls (shifts and
-// multiplications: it joins, splits and shifts 64 bits only through them)
-// have two spellings. The portable one is plain 64-bit arithmetic: the
-// reference, and the host's. The other works word by word, each product of
-// two words one multiplication instruction of the 8086 (multiply_words):
-// the DOS build's. A unit test runs both over one table of cases on the
-// host.
+// The operations that Open Watcom would make library calls of (it shifts
+// and multiplies 64 bits only through them) have two spellings. The
+// portable one is plain 64-bit arithmetic: the reference, and the host's.
+// The word spelling, the DOS build's, works a word at a time through the
+// instructions that platform/compiler.h names: a multiplication of two
+// words, and a shift of four words by one bit through the carry. A unit
+// test runs both spellings over one table of cases on the host, where those
+// instructions have their C++ forms.
 #pragma once
 
 #include "platform/compiler.h"
@@ -86,13 +87,10 @@ inline bool any_bits_set(const Unsigned64& value, const Unsigned64& mask) {
     return false;
 }
 
-// value + addend, modulo 2^64.
-inline void add(Unsigned64& value, uint16_t addend) {
-    uint16_t carry = addend;
-    for (uint8_t index = 0; index < UNSIGNED64_WORDS && carry != 0; ++index) {
-        value.words[index] = static_cast<uint16_t>(value.words[index] + carry);
-        carry = value.words[index] < carry;
-    }
+// value + 1, modulo 2^64: a carry runs on while a word wraps to 0.
+inline void increment(Unsigned64& value) {
+    for (uint8_t index = 0; index < UNSIGNED64_WORDS; ++index)
+        if (++value.words[index] != 0) return;
 }
 
 // The value as the compiler's own 64-bit integer, and back: the portable

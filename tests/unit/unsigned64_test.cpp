@@ -89,8 +89,8 @@ TEST(Unsigned64, ComparisonsBitsAndAddition) {
         EXPECT_EQ(lowest_bit_set(value), (left & 1) != 0);
         EXPECT_EQ(is_zero(value), left == 0);
         Unsigned64 sum = value;
-        add(sum, 0xFFFF);
-        EXPECT_EQ(to_uint64(sum), left + 0xFFFF) << std::hex << left;
+        increment(sum);
+        EXPECT_EQ(to_uint64(sum), left + 1) << std::hex << left;
         for (uint64_t right : VALUES) {
             Unsigned64 other = from_uint64(right);
             SCOPED_TRACE(testing::Message() << std::hex << left << " and " << right);
