@@ -3,6 +3,7 @@
 #include "platform/bios_data.h"
 #include "platform/dos_services.h"
 #include "platform/ports.h"
+#include "runtime/clear_object.h"
 #include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 #include "runtime/console/screen.h"
@@ -11,9 +12,9 @@
 #include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
-#include "runtime/frame/string_area.h"
 #include "runtime/numbers/floating_point.h"
+#include "runtime/run_time_error.h"
+#include "runtime/string_area.h"
 
 FrameState frame_state;
 

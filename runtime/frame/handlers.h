@@ -4,7 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 // The run-time error for a critical error, with the extended error already
 // taken into account by the caller.
