@@ -46,8 +46,10 @@
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
-// Every function of the host build keeps its frame (-fno-omit-frame-pointer).
-#define LAPDOZER_FRAMED
+// Every function of the host build keeps its frame (-fno-omit-frame-pointer);
+// the mark files a function in a section of its own, where a host test finds
+// it.
+#define LAPDOZER_FRAMED __attribute__((section("lapdozer_framed")))
 #define LAPDOZER_CONSTINIT constinit
 
 #else

@@ -9,7 +9,6 @@
 #include "runtime/console/screen.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/frame_state.h"
-#include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/program_entries.h"
 #include "runtime/numbers/floating_point.h"
