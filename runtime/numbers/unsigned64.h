@@ -139,29 +139,29 @@ inline void shift_right(Unsigned64& value, uint8_t count) {
 
 inline void multiply_add(Unsigned64& value, uint16_t factor, uint8_t addend) {
     uint32_t carry = addend;
-    for (uint8_t index = 0; index < UNSIGNED64_WORDS; ++index) {
-        carry += multiply_words(value.words[index], factor);
-        value.words[index] = static_cast<uint16_t>(carry);
+    for (uint16_t* word = value.words; word != value.words + UNSIGNED64_WORDS; ++word) {
+        carry += multiply_words(*word, factor);
+        *word = static_cast<uint16_t>(carry);
         carry >>= 16;
     }
 }
 
 // Word by word as on paper, a row for each word of the left factor, the
-// least significant first. The product's words lie together, low then
-// high, so each row runs on from the one half into the other; each row
-// adds into the words the rows before it left, and writes its last word
-// before the next row reads it.
+// least significant first: each row adds into the words that the rows
+// before it left, and writes its last word before the next row reads it.
 inline void full_multiplication(const Unsigned64& left, const Unsigned64& right, Unsigned128& product) {
     uint16_t words[2 * UNSIGNED64_WORDS];
-    for (uint8_t index = 0; index < UNSIGNED64_WORDS; ++index) words[index] = 0;
-    for (uint8_t row = 0; row < UNSIGNED64_WORDS; ++row) {
+    for (uint16_t* cell = words; cell != words + UNSIGNED64_WORDS; ++cell) *cell = 0;
+    uint16_t* row = words;
+    for (const uint16_t* left_word = left.words; left_word != left.words + UNSIGNED64_WORDS; ++left_word, ++row) {
         uint32_t carry = 0;
-        for (uint8_t column = 0; column < UNSIGNED64_WORDS; ++column) {
-            carry += multiply_words(left.words[row], right.words[column]) + words[row + column];
-            words[row + column] = static_cast<uint16_t>(carry);
+        uint16_t* cell = row;
+        for (const uint16_t* right_word = right.words; right_word != right.words + UNSIGNED64_WORDS; ++right_word, ++cell) {
+            carry += multiply_words(*left_word, *right_word) + *cell;
+            *cell = static_cast<uint16_t>(carry);
             carry >>= 16;
         }
-        words[row + UNSIGNED64_WORDS] = static_cast<uint16_t>(carry);
+        *cell = static_cast<uint16_t>(carry);
     }
     for (uint8_t index = 0; index < UNSIGNED64_WORDS; ++index) {
         product.low.words[index] = words[index];
