@@ -1,7 +1,7 @@
 #include "runtime/numbers/number_scanner.h"
 
 #include "runtime/clear_object.h"
-#include "runtime/console/control_codes.h"
+#include "runtime/letter_case.h"
 #include "runtime/numbers/unsigned64.h"
 #include "runtime/run_time_error.h"
 
