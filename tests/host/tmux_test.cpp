@@ -68,28 +68,6 @@ std::vector<std::string> numbered_lines(int first, int last) {
     return rows;
 }
 
-std::string run(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string output = read_all(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return output;
-}
-
 struct Expected {
     std::vector<std::pair<int, std::vector<std::string>>> rows;  // first row (from 0), its rows
     int cursor_x;
@@ -112,12 +90,12 @@ public:
     }
     ~Pane() {
         tmux({"kill-server"});
-        run({"rm", "-rf", folder_});
+        command_output({"rm", "-rf", folder_});
     }
 
     std::string tmux(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-        return run(arguments);
+        return command_output(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
     // Waits until the pane's rows are as wanted, at most a few seconds.
@@ -169,7 +147,7 @@ private:
 class Terminal : public testing::Test {
 protected:
     void SetUp() override {
-        if (run({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
+        if (command_output({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
         setenv("LC_ALL", "C.UTF-8", 1);
     }
 };
@@ -354,7 +332,7 @@ std::function<bool(std::vector<std::string>)> last_rows_are(std::vector<std::str
 // leaves the terminal alone until it is in the foreground again: the
 // system stops it at its key read, or at the mode change for it.
 TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const std::string prompt = "Hit any key to return to system";
     enum class Stop { suspend_key, suspend_key_and_bg, started_in_background };
     struct StopCase {
@@ -419,7 +397,7 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
@@ -478,7 +456,7 @@ class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSw
 // cursor shows, its modes are as before and the shell's line holds only
 // what was typed.
 TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const StopSweep& sweep = GetParam();
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
