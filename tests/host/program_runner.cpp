@@ -88,8 +88,8 @@ std::vector<std::string> program_environment(const Invocation& invocation) {
 }
 
 Outcome run_program(const Invocation& invocation) {
-    char output_name[] = "/tmp/lapdozer-output-XXXXXX";
-    int output_file = mkstemp(output_name);
+    std::string output_name = temporary_template("lapdozer-output");
+    int output_file = mkstemp(output_name.data());
     int output_pipe[2];
     int error_pipe[2];
     if (output_file < 0 || pipe(output_pipe) != 0 || pipe(error_pipe) != 0)
@@ -125,7 +125,7 @@ Outcome run_program(const Invocation& invocation) {
     if (invocation.output_to != OutputTo::closed_pipe) close(output_pipe[0]);
     close(error_pipe[0]);
     close(output_file);
-    unlink(output_name);
+    unlink(output_name.c_str());
     return outcome;
 }
 
@@ -200,10 +200,10 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
 }
 
 TemporaryFolder::TemporaryFolder() {
-    char name[] = "/tmp/lapdozer-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
+    std::string name = temporary_template("lapdozer-test");
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
     path_ = name;
-    chmod(name, 0777);
+    chmod(name.c_str(), 0777);
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,6 +54,12 @@ Outcome run_program(const Invocation& invocation);
 // The program's command line and environment, as an invocation gives them.
 std::vector<std::string> program_arguments(const Invocation& invocation);
 std::vector<std::string> program_environment(const Invocation& invocation);
+
+// A name for mkstemp or mkdtemp in the system's temporary folder, the one
+// that TMPDIR names, else /tmp: the stem, then six letters to be filled in.
+inline std::string temporary_template(const std::string& stem) {
+    return (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+}
 
 // A fresh folder below the system's temporary folder, removed with the object.
 class TemporaryFolder {

@@ -154,8 +154,8 @@ void compile_no_scrolling_entry() {
         }
     } folder;
     if (!folder.path.empty()) return;
-    char name[] = "/tmp/lapdozer-terminfo-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = temporary_template("lapdozer-terminfo");
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder.path = name;
     std::string source = folder.path + "/entry";
     std::string command = "{ echo '" + std::string(NO_SCROLLING) +

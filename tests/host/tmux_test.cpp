@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,8 +80,8 @@ struct Expected {
 class Pane {
 public:
     Pane(int columns, int rows, const std::string& before, const std::string& command) {
-        char folder[] = "/tmp/lapdozer-pane-XXXXXX";
-        folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        folder_ = temporary_template("lapdozer-pane");
+        if (mkdtemp(folder_.data()) == nullptr) throw std::runtime_error("no temporary folder");
         socket_ = folder_ + "/tmux";
         std::string state = folder_ + "/state";
         // The shell outlives a Ctrl-C that ends the program, to tell the end.
