@@ -35,6 +35,10 @@ inline void clear_object(Object& object) {
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
 
+// A pointer to memory that may lie outside the program's own segment, such
+// as the environment block that the system keeps: a segment and an offset.
+#define LAPDOZER_FAR __far
+
 // Open Watcom inlines no function across files, and these are called from
 // other files only.
 #define LAPDOZER_NO_INLINE
@@ -71,6 +75,7 @@ extern "C" void* lapdozer_frame_address();
 #endif
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
+#define LAPDOZER_FAR
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
 // Every function of the host build keeps its frame (-fno-omit-frame-pointer).
 #define LAPDOZER_FRAMED
