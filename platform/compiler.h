@@ -1,8 +1,10 @@
-// The one place where the two compilers of the core differ in spelling. Two
-// headers of the number engine spell operations for each of them beside the
-// code that takes them: the 64-bit word operations (word_operations.h), which
-// Open Watcom would make library calls, and the x87 steps (x87_steps.h),
-// whose two spellings meet a fault in different ways. GCC builds the core for
+// The one place where the two compilers of the core differ in spelling.
+// Three headers spell operations for each of them beside the code that takes
+// them: the 64-bit word operations (word_operations.h), which Open Watcom
+// would make library calls, the x87 steps (x87_steps.h), whose two spellings
+// meet a fault in different ways, and the frame address that the error
+// location starts from (error_location.h). The facts of the build target
+// stand in platform/facts.h. GCC builds the core for
 // the host in C++20; Open Watcom builds it for DOS in its C++98 with nullptr,
 // static_assert, decltype and long long (wpp -za0x). Everything else in the
 // core is written in the language that both accept. Two of Open Watcom's
@@ -15,22 +17,10 @@
 // Watcom's <cstdint> puts them in std:: only.
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
-
-// Open Watcom leaves the members of a value-initialised object, T(), as the
-// stack held them, where C++ sets them to zero; so the core clears an object
-// through this instead.
-template <typename Object>
-inline void clear_object(Object& object) {
-    memset(&object, 0, sizeof object);
-}
 
 #if defined(__WATCOMC__)
 
-// The compiler, and whether it builds for an x86 processor: Open Watcom
-// builds the DOS program for the 8086.
 #define LAPDOZER_OPEN_WATCOM 1
-#define LAPDOZER_X86 1
 
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
@@ -48,39 +38,24 @@ inline void clear_object(Object& object) {
 #define LAPDOZER_CONSTINIT
 
 // A function that sets up its own frame before anything else: BP pushed,
-// then set to SP. The DOS build gives the other functions one only where
-// their code needs it (-of). A run-time error walks these frames to the
-// command logic's call, so every run-time service that the command logic
-// calls carries this, unless no error can arise in it (it calls nothing and
-// holds no system call, division or 8087 instruction); and so does every
-// function that reads its own frame or its caller's. Written between the
-// return type and the name.
+// then set to SP; the DOS build gives the other functions one only where
+// their code needs it (-of). doc/error-location.md gives the rule of which
+// functions carry it. Written between the return type and the name.
 #pragma aux lapdozer_framed frame
 #define LAPDOZER_FRAMED __pragma("lapdozer_framed")
-
-// The frame of the function that writes it, which must be LAPDOZER_FRAMED
-// or need a frame anyway: BP, the link to its caller's frame, followed by
-// its return point.
-extern "C" void* lapdozer_frame_address();
-#pragma aux lapdozer_frame_address = "mov ax,bp" value[ax] modify exact[ax] nomemory
-#define LAPDOZER_FRAME_ADDRESS() lapdozer_frame_address()
 
 #elif defined(__GNUC__)
 
 #define LAPDOZER_OPEN_WATCOM 0
-#if defined(__i386__) || defined(__x86_64__)
-#define LAPDOZER_X86 1
-#else
-#define LAPDOZER_X86 0
-#endif
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
 #define LAPDOZER_FAR
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
-// Every function of the host build keeps its frame (-fno-omit-frame-pointer).
-#define LAPDOZER_FRAMED
+// Every function of the host build keeps its frame (-fno-omit-frame-pointer);
+// the mark files a function in a section of its own, where a host test finds
+// it.
+#define LAPDOZER_FRAMED __attribute__((section("lapdozer_framed")))
 #define LAPDOZER_CONSTINIT constinit
-#define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
 
 #else
 #error "The core is built by GCC (host) or Open Watcom (DOS)"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/dos_services.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 struct FrameState {
     ErrorCode current_error_code;

@@ -1,12 +1,12 @@
 #include "runtime/numbers/argument_number.h"
 
-#include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/number_scanner.h"
 #include "runtime/numbers/word_operations.h"
 #include "runtime/numbers/x87_arithmetic.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/string_area.h"
+#include "runtime/string_area.h"
 
 // An IEEE 754 binary64 value, held as its bit pattern so that the same
 // integer arithmetic gives the same results on every machine and in the

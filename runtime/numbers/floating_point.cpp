@@ -3,9 +3,9 @@
 #include "platform/dos_services.h"
 #include "platform/equipment.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/x87_arithmetic.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "runtime/numbers/number_scanner.h"
 
+#include "runtime/clear_object.h"
 #include "runtime/console/control_codes.h"
-#include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/word_operations.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/string_area.h"
+#include "runtime/string_area.h"
 
 const uint16_t SCAN_LIMIT = 255;        // characters one scan examines
 const uint8_t SIGNIFICANT_DIGITS = 18;  // later digits are dropped

@@ -4,7 +4,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/frame/error_location.h"
-#include "runtime/frame/handlers.h"
+#include "runtime/frame/program_entries.h"
 #include "runtime/numbers/x87_arithmetic.h"
 #include "tests/unit/message_cases.h"
 #include "tests/unit/run_double.h"
@@ -255,9 +255,13 @@ TEST(Frame, LocationTellsCallSitesApart) {
     EXPECT_EQ(location_of("0,1E400"), minutes);
 }
 
+// What the user sees when a device fails during the run: the system's code,
+// whether it tells of a disk, the attribute word of the device's header
+// (bit 7 marks a block device), the system's version and extended error.
 struct CriticalCase {
     uint8_t code;
     bool disk;
+    uint16_t attribute;
     uint8_t major;
     uint16_t extended;
     const char* text;
@@ -265,16 +269,20 @@ struct CriticalCase {
 
 TEST(Frame, CriticalErrorsReachTheReport) {
     const CriticalCase cases[] = {
-        {0x00, true, 5, 0, "Permission denied"},   {0x02, false, 5, 0, "Device timeout"},
-        {0x02, true, 5, 0, "Disk not ready"},      {0x0C, true, 5, 0x20, "Permission denied"},
-        {0x0C, true, 5, 0x21, "Permission denied"}, {0x0C, true, 2, 0x20, "Device I/O error"},
-        {0x09, false, 5, 0, "Out of paper"},
+        {0x00, true, 0, 5, 0, "Permission denied"},     {0x00, false, 0, 5, 0, "Permission denied"},
+        {0x01, true, 0, 5, 0, "Device unavailable"},    {0x01, false, 0, 5, 0, "Device unavailable"},
+        {0x02, true, 0, 5, 0, "Disk not ready"},        {0x02, false, 0, 5, 0, "Device timeout"},
+        {0x02, false, 0x80, 5, 0, "Disk not ready"},    {0x07, true, 0, 5, 0, "Disk-media error"},
+        {0x07, false, 0, 5, 0, "Device I/O error"},     {0x09, false, 0, 5, 0, "Out of paper"},
+        {0x0A, true, 0, 5, 0, "Device fault"},          {0x0C, true, 0, 5, 0, "Device I/O error"},
+        {0x03, false, 0, 5, 0, "Device I/O error"},     {0x0C, true, 0, 5, 0x20, "Permission denied"},
+        {0x0C, true, 0, 5, 0x21, "Permission denied"},  {0x0C, true, 0, 2, 0x20, "Device I/O error"},
     };
     for (const CriticalCase& entry : cases) {
         prepare("1,30");
         state.version = {entry.major, 10};
         state.bios_data_fails = true;
-        state.bios_data_failure = {entry.code, entry.disk, 0};
+        state.bios_data_failure = {entry.code, entry.disk, entry.attribute};
         state.extended_error = entry.extended;
         run_and_expect_as_found(entry.text);
         EXPECT_EQ(state.output, std::string("\r\n") + entry.text + " in module LAPDOZER at address 0BAD:00A5\r\n")

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "runtime/console/console.h"
-#include "runtime/frame/run_time_error.h"
-#include "runtime/frame/string_area.h"
 #include "platform/equipment.h"
+#include "runtime/console/console.h"
 #include "runtime/numbers/argument_number.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/floating_point.h"
+#include "runtime/run_time_error.h"
+#include "runtime/string_area.h"
 #include "tests/unit/run_double.h"
 
 inline StringValue string_value(const std::string& bytes) {
