@@ -89,18 +89,17 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
 
     // A run takes well under a second; the limit only ends a machine that
     // hangs.
-    pid_t child = fork();
-    if (child == 0) {
+    auto in_folder = [&] {
         if (chdir(folder.path().c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(1, 2);
-        execlp("timeout", "timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", LAPDOZER_BOCHS_CONFIG,
-               "-rc", "debugger.rc", nullptr);
-        _exit(127);
-    }
+    };
+    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f",
+                                 LAPDOZER_BOCHS_CONFIG, "-rc", "debugger.rc"},
+                                std::nullopt, in_folder);
     int status = 0;
     waitpid(child, &status, 0);
     BochsOutcome outcome;

@@ -402,18 +402,8 @@ TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
         while (write(output[1], bytes.data(), block) == static_cast<ssize_t>(block)) filler += bytes;
     }
 
-    std::vector<std::string> text{LAPDOZER_BINARY, "h"};
-    std::vector<char*> arguments;
-    for (std::string& argument : text) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-    std::string state = "XDG_STATE_HOME=" + state_home();
-    char* environment[] = {state.data(), nullptr};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], 1);
-        execve(arguments[0], arguments.data(), environment);
-        _exit(127);
-    }
+    pid_t child = start_process({LAPDOZER_BINARY, "h"}, std::vector<std::string>{"XDG_STATE_HOME=" + state_home()},
+                                [&] { dup2(output[1], 1); });
     close(output[1]);
     int status = 0;
     bool ended = false;
