@@ -88,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{environment_of({}), "", COPROCESSOR}),
     CaseName());
 
+// A value goes out in pieces: around each length where a piece fills, with
+// or without its line end, every byte arrives once and in order.
+TEST(No87, ValuesOfEveryLengthArriveWhole) {
+    for (size_t length : {1u, 61u, 62u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u, 32000u}) {
+        std::string value;
+        for (size_t index = 0; index < length; ++index) value += static_cast<char>('!' + index % 90);
+        SetUpRun run = run_program_with(environment_of({"PATH=/bin", "NO87=" + value, "X=1"}));
+        EXPECT_EQ(run.output, value + "\r\n" + REPORT) << length << " bytes";
+    }
+}
+
 TEST(No87, NoEnvironmentBlock) {
     platform_double::reset();
     state.has_environment = false;
