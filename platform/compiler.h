@@ -24,6 +24,10 @@
 // A function that never returns to its caller.
 #define LAPDOZER_NO_RETURN __declspec(aborts)
 
+// A pointer to memory that may lie outside the program's own segment, such
+// as the environment block that the system keeps: a segment and an offset.
+#define LAPDOZER_FAR __far
+
 // Open Watcom inlines no function across files, and these are called from
 // other files only.
 #define LAPDOZER_NO_INLINE
@@ -59,6 +63,7 @@ extern "C" void shift_four_words_right_once(uint16_t words[4]);
 #define LAPDOZER_OPEN_WATCOM 0
 
 #define LAPDOZER_NO_RETURN [[noreturn]]
+#define LAPDOZER_FAR
 #define LAPDOZER_NO_INLINE __attribute__((noinline))
 // Every function of the host build keeps its frame (-fno-omit-frame-pointer);
 // the mark files a function in a section of its own, where a host test finds

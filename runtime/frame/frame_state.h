@@ -8,7 +8,7 @@ struct FrameState {
     ErrorCode current_error_code;
     platform::SystemVersion version;
     const uint8_t* command_tail;
-    const uint8_t* environment;
+    const uint8_t LAPDOZER_FAR* environment;
     uint8_t break_checking;
     platform::InterruptVector divide_vector_found;  // vector 00h before anything
     platform::InterruptVector divide_fault;         // vectors 00h, 04h and 24h
