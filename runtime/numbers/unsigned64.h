@@ -4,7 +4,8 @@
 // x86 keeps the words of a 64-bit integer in memory, and where the x87
 // loads and stores them. The operations change a value in place, or give
 // their result through one out-parameter: Open Watcom copies a returned
-// structure once more.
+// structure once more, and the engine's results returned by value took
+// some 290 bytes more of LAPDOZER.COM.
 //
 // The operations that Open Watcom would make library calls of (it shifts
 // and multiplies 64 bits only through them) have two spellings. The
