@@ -75,11 +75,13 @@ extern "C" void shift_four_words_right_once(uint16_t words[4]);
 // the code that takes them.
 inline uint32_t multiply_words(uint16_t left, uint16_t right) { return static_cast<uint32_t>(left) * right; }
 inline void shift_four_words_left_once(uint16_t words[4]) {
-    for (int index = 3; index > 0; --index) words[index] = static_cast<uint16_t>(words[index] << 1 | words[index - 1] >> 15);
+    for (int index = 3; index > 0; --index)
+        words[index] = static_cast<uint16_t>(words[index] << 1 | words[index - 1] >> 15);
     words[0] = static_cast<uint16_t>(words[0] << 1);
 }
 inline void shift_four_words_right_once(uint16_t words[4]) {
-    for (int index = 0; index < 3; ++index) words[index] = static_cast<uint16_t>(words[index] >> 1 | words[index + 1] << 15);
+    for (int index = 0; index < 3; ++index)
+        words[index] = static_cast<uint16_t>(words[index] >> 1 | words[index + 1] << 15);
     words[3] = static_cast<uint16_t>(words[3] >> 1);
 }
 
