@@ -205,17 +205,17 @@ TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
 }
 
-// The 16-bit store of the conversion faults; its NMI becomes the run-time
-// error inside the program's handler, which therefore never returns to the
-// BIOS's INT 75h handler.
+// The 16-bit store of the conversion faults; the program's NMI handler keeps
+// the fault and returns to the BIOS's INT 75h handler, which returns to the
+// store, and the conversion raises the run-time error on its own stack.
 TEST(LapdozerOnBochs, CoprocessorFaultBecomesTheRunTimeError) {
     const LapdozerCase cases[] = {
-        {"40000", "40000,0", {}, "0001 0000", true},
-        {"1E10", "1E10,0", {}, "0001 0000", true},
-        {"the minutes", "1,1E10", {}, "0001 0000", true},
+        {"40000", "40000,0", {}, "0001 0001", true},
+        {"1E10", "1E10,0", {}, "0001 0001", true},
+        {"the minutes", "1,1E10", {}, "0001 0001", true},
     };
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
-    expect_at_console({"at the console", "40000,0", {}, true, "0001 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
+    expect_at_console({"at the console", "40000,0", {}, true, "0001 0001", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
 }
 
 // The key prompt follows an error at the console, and only an error.
