@@ -16,8 +16,10 @@
 ;   05h  byte  the minutes byte at 0040:00C8 before the run
 ;   06h  byte  the count of keys put in the BIOS's keyboard buffer before
 ;              the run
-;   07h  byte  the count of keys that follow them, each put there at a
-;              timer tick that finds the buffer empty (after a flush, say);
+;   07h  byte  the count of keys that follow them, each put there at the
+;              first timer tick that finds the buffer empty a second or more
+;              after the run began or the key before came, long after a
+;              run has reached its key prompt and its flush of the buffer;
 ;              15 keys at most in all
 ;   08h  words the keys: scan code in the high byte, character in the low
 ;   20h        the file's name, ended by NUL
@@ -58,6 +60,8 @@ STACK_TOP           equ SHELL_PARAGRAPHS * 16 - 2
 ; EXEC makes: a record's environment and the program's path fit in it.
 ENVIRONMENT_ROOM    equ 40h
 COM1                equ 3F8h
+; A second of timer ticks.
+TICKS_BEFORE_KEY    equ 18
 
 start:
         mov sp, STACK_TOP
@@ -402,6 +406,7 @@ put_keys:
         rep movsw
         mov [es:1Ch], di
         mov [next_key], si
+        mov byte [ticks_waited], 0
         mov al, [record + 7]
         mov [keys_to_feed], al
         sti
@@ -409,11 +414,16 @@ put_keys:
         pop es
         ret
 
-; Interrupt 1Ch: one key still to come into an empty keyboard buffer.
+; Interrupt 1Ch: one key still to come into an empty keyboard buffer, a
+; second after the last.
 feed_key:
         cmp byte [cs:keys_to_feed], 0
         je .passed_on
-        push ax
+        cmp byte [cs:ticks_waited], TICKS_BEFORE_KEY
+        jae .due
+        inc byte [cs:ticks_waited]
+        jmp .passed_on
+.due:   push ax
         push si
         push ds
         mov ax, 40h
@@ -425,6 +435,7 @@ feed_key:
         mov ax, [cs:si]
         add word [cs:next_key], 2
         dec byte [cs:keys_to_feed]
+        mov byte [cs:ticks_waited], 0
         mov si, [1Ch]
         mov [si], ax
         add si, 2
@@ -605,6 +616,7 @@ shutdown_text   db "Shutdown", 0
 empty_fcb       times 16 db 0
 case_number     db 0
 keys_to_feed    db 0
+ticks_waited    db 0
 
 align 2
 cases_handle    dw 0
