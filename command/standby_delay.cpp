@@ -6,6 +6,7 @@
 #include "runtime/console/control_codes.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/program_entries.h"
+#include "runtime/letter_case.h"
 #include "runtime/numbers/argument_number.h"
 #include "runtime/run_time_error.h"
 

@@ -7,12 +7,11 @@
 // everywhere but as the operand of a return, so a function returns a named
 // null pointer instead.
 //
-// Three headers spell operations for each compiler beside the code that
-// takes them: the 64-bit word operations (word_operations.h), which Open
-// Watcom would make library calls, the x87 steps (x87_steps.h), whose two
-// spellings meet a fault in different ways, and the frame address that the
-// error location starts from (error_location.h). The facts of the build
-// target stand in platform/facts.h.
+// Two headers spell operations for each compiler beside the code that takes
+// them: the x87 steps (x87_steps.h), whose two spellings meet a fault in
+// different ways, and the frame address that the error location starts from
+// (error_location.h). The facts of the build target stand in
+// platform/facts.h.
 #pragma once
 
 // The fixed-width integer types, in the global namespace for both: Open
@@ -46,6 +45,21 @@
 #pragma aux lapdozer_framed frame
 #define LAPDOZER_FRAMED __pragma("lapdozer_framed")
 
+// The instructions of multi-word arithmetic, where Open Watcom would call a
+// library routine or take a word at a time: the full product of two 16-bit
+// words (one MUL), and four words, the least significant first, shifted by
+// one bit through the carry.
+extern "C" uint32_t multiply_words(uint16_t left, uint16_t right);
+#pragma aux multiply_words = "mul dx" parm[ax][dx] value[dx ax] modify exact[ax dx] nomemory
+extern "C" void shift_four_words_left_once(uint16_t words[4]);
+#pragma aux shift_four_words_left_once = \
+    "shl word ptr [bx],1" "rcl word ptr [bx+2],1" "rcl word ptr [bx+4],1" "rcl word ptr [bx+6],1" \
+    parm[bx] modify exact[]
+extern "C" void shift_four_words_right_once(uint16_t words[4]);
+#pragma aux shift_four_words_right_once = \
+    "shr word ptr [bx+6],1" "rcr word ptr [bx+4],1" "rcr word ptr [bx+2],1" "rcr word ptr [bx],1" \
+    parm[bx] modify exact[]
+
 #elif defined(__GNUC__)
 
 #define LAPDOZER_OPEN_WATCOM 0
@@ -58,6 +72,17 @@
 // it.
 #define LAPDOZER_FRAMED __attribute__((section("lapdozer_framed")))
 #define LAPDOZER_CONSTINIT constinit
+// The instructions of multi-word arithmetic in C++, for the host's build of
+// the code that takes them.
+inline uint32_t multiply_words(uint16_t left, uint16_t right) { return static_cast<uint32_t>(left) * right; }
+inline void shift_four_words_left_once(uint16_t words[4]) {
+    for (int index = 3; index > 0; --index) words[index] = static_cast<uint16_t>(words[index] << 1 | words[index - 1] >> 15);
+    words[0] = static_cast<uint16_t>(words[0] << 1);
+}
+inline void shift_four_words_right_once(uint16_t words[4]) {
+    for (int index = 0; index < 3; ++index) words[index] = static_cast<uint16_t>(words[index] >> 1 | words[index + 1] << 15);
+    words[3] = static_cast<uint16_t>(words[3] >> 1);
+}
 
 #else
 #error "The core is built by GCC (host) or Open Watcom (DOS)"

@@ -222,7 +222,7 @@ TEST_F(Coprocessor, TheStoreRoundsOrFaultsAsTheControlWordSays) {
         {std::numeric_limits<double>::quiet_NaN(), 0, ERROR_OVERFLOW},
     };
     for (const auto& tested : cases) {
-        uint64_t bits = std::bit_cast<uint64_t>(tested.value);
+        Unsigned64 bits = from_uint64(std::bit_cast<uint64_t>(tested.value));
         auto outcome = run_call(COPROCESSOR, [bits] {
             int16_t stored = x87::to_integer16(bits);
             EXPECT_EQ(status_word() & 0x3800, 0);  // the stack as found
@@ -237,7 +237,7 @@ TEST_F(Coprocessor, TheStoreRoundsOrFaultsAsTheControlWordSays) {
 // With the invalid operation masked the store gives the integer indefinite,
 // raises nothing and leaves the register stack as it found it.
 TEST_F(Coprocessor, AMaskedInvalidStoreGivesTheIntegerIndefinite) {
-    uint64_t bits = std::bit_cast<uint64_t>(40000.0);
+    Unsigned64 bits = from_uint64(std::bit_cast<uint64_t>(40000.0));
     auto outcome = run_call(COPROCESSOR, [bits] {
         x87::initialize(0x037F);
         int16_t stored = x87::to_integer16(bits);

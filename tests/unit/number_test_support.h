@@ -60,5 +60,5 @@ inline Outcome<int16_t> argument_outcome(const std::string& text, ArithmeticMode
 
 inline Outcome<uint64_t> scan_outcome(const std::string& text, ArithmeticMode::Kind mode) {
     StringValue value = string_value(text);
-    return run_call(mode, [value] { return scan_number(value).bits; });
+    return run_call(mode, [value] { return to_uint64(scan_number(value).bits); });
 }
