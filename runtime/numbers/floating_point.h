@@ -26,7 +26,7 @@ inline uint16_t unmasked_faults(uint16_t status_word, uint16_t control_word) {
 // without leading blanks, written to standard output with CR LF; else the
 // equipment word's coprocessor bit decides. environment is the process's
 // environment block, or nullptr when it has none.
-void setup_floating_point(const uint8_t* environment);
+void setup_floating_point(const uint8_t LAPDOZER_FAR* environment);
 
 // Empties the register stack, clears the fault flags and sets
 // START_CONTROL_WORD; the mode stays.

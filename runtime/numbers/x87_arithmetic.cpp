@@ -52,9 +52,9 @@ void run_step(StepSequence sequence, uint16_t rounding, const void* operand, voi
 // The operand of the scale: the digits and the three factors of the power
 // of ten, each exactly 1 where the power needs fewer.
 struct Scaling {
-    Scaling(uint64_t scaled_digits, int16_t exponent) : digits(scaled_digits) { decimal_factors(exponent, factors); }
+    Scaling(const Unsigned64& scaled_digits, int16_t exponent) : digits(scaled_digits) { decimal_factors(exponent, factors); }
 
-    uint64_t digits;
+    Unsigned64 digits;
     const Extended* factors[DECIMAL_FACTOR_PLACES];
 };
 
@@ -64,7 +64,7 @@ void scale_sequence(const void* operand, void* product) {
 }
 
 void to_double_sequence(const void* value, void* result) {
-    x87_extended_to_double(value, static_cast<uint64_t*>(result));
+    x87_extended_to_double(value, static_cast<Unsigned64*>(result));
 }
 
 // The product is stored as its 80 bits and loaded again, which keeps it
@@ -76,7 +76,7 @@ void scale_to_double_sequence(const void* operand, void* result) {
 }
 
 void round_sequence(const void* value, void* result) {
-    x87_round_to_integer(static_cast<const uint64_t*>(value), static_cast<uint64_t*>(result));
+    x87_round_to_integer(static_cast<const Unsigned64*>(value), static_cast<Unsigned64*>(result));
 }
 
 }  // namespace
@@ -89,33 +89,25 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { x87_initialize(&control); }
 
-Extended scale_decimal(uint64_t digits, int16_t exponent) {
+Extended scale_decimal(const Unsigned64& digits, int16_t exponent) {
     Scaling scaling(digits, exponent);
     Extended product;
     run_step(scale_sequence, ROUND_TO_NEAREST, &scaling, &product);
     return product;
 }
 
-uint64_t scale_to_double(uint64_t digits, int16_t exponent) {
+void scale_to_double(const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
     Scaling scaling(digits, exponent);
-    uint64_t result;
-    run_step(scale_to_double_sequence, ROUND_TO_NEAREST, &scaling, &result);
-    return result;
+    run_step(scale_to_double_sequence, ROUND_TO_NEAREST, &scaling, &bits);
 }
 
-uint64_t extended_to_double(const Extended& value, uint16_t rounding) {
-    uint64_t result;
-    run_step(to_double_sequence, rounding, &value, &result);
-    return result;
+void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits) {
+    run_step(to_double_sequence, rounding, &value, &bits);
 }
 
-uint64_t round_down(uint64_t bits) {
-    uint64_t result;
-    run_step(round_sequence, ROUND_DOWN, &bits, &result);
-    return result;
-}
+void round_down(Unsigned64& bits) { run_step(round_sequence, ROUND_DOWN, &bits, &bits); }
 
-int16_t to_integer16(uint64_t bits) {
+int16_t to_integer16(const Unsigned64& bits) {
     uint16_t control = control_word();
     int16_t result;
     uint16_t status;

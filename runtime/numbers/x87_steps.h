@@ -20,6 +20,7 @@
 
 #include "platform/compiler.h"
 #include "platform/facts.h"
+#include "runtime/numbers/unsigned64.h"
 
 #if LAPDOZER_OPEN_WATCOM
 
@@ -31,7 +32,7 @@ extern "C" void x87_initialize(const uint16_t* control);
 #pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-extern "C" void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
+extern "C" void x87_scale(const Unsigned64* integer, const void* first, const void* second, const void* third,
                           void* product);
 #pragma aux x87_scale = \
     "fild qword ptr [si]" \
@@ -40,10 +41,10 @@ extern "C" void x87_scale(const uint64_t* integer, const void* first, const void
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
-extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
+extern "C" void x87_extended_to_double(const void* value, Unsigned64* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
-extern "C" void x87_round_to_integer(const uint64_t* value, uint64_t* result);
+extern "C" void x87_round_to_integer(const Unsigned64* value, Unsigned64* result);
 #pragma aux x87_round_to_integer = "fld qword ptr [si]" "frndint" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
 // The 16-bit store, then the status word. An unmasked fault of the store
@@ -52,7 +53,7 @@ extern "C" void x87_round_to_integer(const uint64_t* value, uint64_t* result);
 // the fault is kept before the caller looks for it. The flags are not
 // cleared here: an FNCLEX racing the NMI would leave the entry a clear
 // status word.
-extern "C" void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status);
+extern "C" void x87_store_integer16(const Unsigned64* value, int16_t* result, uint16_t* status);
 #pragma aux x87_store_integer16 = \
     "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fstsw word ptr [bx]" "fwait" \
     parm[si][di][bx] modify exact[]
@@ -70,7 +71,7 @@ inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfl
 
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-inline void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
+inline void x87_scale(const Unsigned64* integer, const void* first, const void* second, const void* third,
                       void* product) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"
@@ -84,11 +85,11 @@ inline void x87_scale(const uint64_t* integer, const void* first, const void* se
                  : "st", "st(1)");
 }
 
-inline void x87_extended_to_double(const void* value, uint64_t* result) {
+inline void x87_extended_to_double(const void* value, Unsigned64* result) {
     asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*static_cast<const X87Extended*>(value)) : "st");
 }
 
-inline void x87_round_to_integer(const uint64_t* value, uint64_t* result) {
+inline void x87_round_to_integer(const Unsigned64* value, Unsigned64* result) {
     asm volatile("fldl %1\n\tfrndint\n\tfstpl %0" : "=m"(*result) : "m"(*value) : "st");
 }
 
@@ -97,7 +98,7 @@ inline void x87_round_to_integer(const uint64_t* value, uint64_t* result) {
 // stack alone, so the pop comes after the flags are clear. When bit 7 tells
 // of an unmasked fault, FNCLEX clears it before a waiting instruction could
 // trap on it; the caller raises the fault's run-time error from the word.
-inline void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status) {
+inline void x87_store_integer16(const Unsigned64* value, int16_t* result, uint16_t* status) {
     asm volatile("fldl %[value]\n\t"
                  "fists %[result]\n\t"
                  "fnstsw %[status]\n\t"

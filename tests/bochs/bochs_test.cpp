@@ -305,3 +305,69 @@ TEST(LapdozerOnBochs, StringAreaEndsWithTheMemoryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// An environment of about the given bytes, its entries and their NULs
+// counted: entries of 100 bytes, then the last one.
+std::vector<std::string> environment_of_size(size_t bytes, const std::string& last) {
+    std::vector<std::string> entries;
+    size_t used = last.size() + 1;
+    for (int index = 0; used + 100 <= bytes; ++index, used += 100) {
+        std::string entry = "V" + std::to_string(10000 + index) + "=";
+        entry.resize(99, static_cast<char>('a' + index % 26));
+        entries.push_back(entry);
+    }
+    entries.push_back(last);
+    return entries;
+}
+
+}  // namespace
+
+// NO87 is read where the system keeps the environment, so it is found
+// whatever memory the program has: a value of 115 bytes in the blocks at the
+// edge of the string area, and NO87 as the last entry of a 32,500-byte
+// environment in blocks from the smallest that runs to all there is. The
+// tail tells the arithmetics apart: the coprocessor rounds -3E-324 down to
+// -1, stored as 255 hours; software arithmetic cuts the subnormal to 0.
+TEST(LapdozerOnBochs, No87IsFoundWhateverTheMemoryBlock) {
+    const std::string tail = "-3E-324,5";
+    BochsOutcome coprocessor = run_stopped(run_of(LAPDOZER_COM, tail, {"PATH=C:\\DOS"}));
+    ASSERT_EQ(coprocessor.output, "Delay time until standby, reset to 255 hour(s), 5 minute(s).\r\n");
+
+    unsigned long stack_top = memory_reach();
+    ASSERT_NE(stack_top, 0u);
+    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
+    const std::string long_value(115, 'v');
+    struct Environment {
+        std::vector<std::string> entries;
+        std::string value;
+        std::vector<uint16_t> blocks;
+    };
+    std::vector<uint16_t> edge;
+    for (uint16_t paragraphs = just_enough; paragraphs <= just_enough + 12; ++paragraphs) edge.push_back(paragraphs);
+    const Environment environments[] = {
+        {{"PATH=C:\\DOS", "NO87=" + long_value, "COMSPEC=C:\\COMMAND.COM"}, long_value, edge},
+        {environment_of_size(32500, "NO87=last"),
+         "last",
+         // Below and above the block where a copy of the environment above the
+         // stack would just fit.
+         {just_enough, static_cast<uint16_t>(just_enough + 1), static_cast<uint16_t>(just_enough + 0x100),
+          static_cast<uint16_t>(just_enough + 32520 / 16 - 4), static_cast<uint16_t>(just_enough + 32520 / 16 + 1),
+          0xFFF, 0}},
+    };
+    for (const Environment& environment : environments) {
+        for (uint16_t paragraphs : environment.blocks) {
+            BochsRun run = run_of(LAPDOZER_COM, tail, environment.entries);
+            run.block_paragraphs = paragraphs;
+            BochsOutcome outcome = run_stopped(run);
+            std::string what = std::to_string(environment.entries.size()) + " entries, " +
+                               std::to_string(paragraphs) + " paragraphs";
+            EXPECT_EQ(outcome.output,
+                      environment.value + "\r\nDelay time until standby, reset to 0 hour(s), 5 minute(s).\r\n")
+                << what;
+            EXPECT_EQ(report_field(outcome.report, "bios"), "00 05") << what;
+            EXPECT_EQ(report_field(outcome.report, "exit"), "00") << what;
+        }
+    }
+}

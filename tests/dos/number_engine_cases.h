@@ -70,14 +70,26 @@ inline uint8_t* put_hex(uint8_t* at, uint64_t value, uint8_t digits) {
     return at;
 }
 
+inline uint8_t* put_hex(uint8_t* at, const Unsigned64& value) {
+    at = put_hex(at, high_half(value), 8);
+    return put_hex(at - 1, low_half(value), 8);
+}
+
 inline void number_case_line(NumberEngineCase tested, uint8_t* line) {
-    Extended value = scale_decimal(tested.digits, tested.exponent);
+    Unsigned64 digits = unsigned64(static_cast<uint32_t>(tested.digits >> 32), static_cast<uint32_t>(tested.digits));
+    Extended value = scale_decimal(digits, tested.exponent);
     bool overflow = reaches_overflow_threshold(value);
     uint8_t* at = put_hex(line, tested.digits, 16);
     at = put_hex(at, static_cast<uint16_t>(tested.exponent), 4);
-    at = put_hex(at, value.significand, 16);
+    at = put_hex(at, value.significand);
     at = put_hex(at, value.sign_exponent, 4);
-    at = put_hex(at, overflow ? 0 : extended_to_double(value, SubnormalResults::rounded), 16);
-    at = put_hex(at, overflow ? 0 : extended_to_double(value, SubnormalResults::truncated), 16);
+    Unsigned64 rounded = unsigned64(0, 0);
+    Unsigned64 truncated = unsigned64(0, 0);
+    if (!overflow) {
+        extended_to_double(value, SubnormalResults::rounded, rounded);
+        extended_to_double(value, SubnormalResults::truncated, truncated);
+    }
+    at = put_hex(at, rounded);
+    at = put_hex(at, truncated);
     at[-1] = '\n';
 }

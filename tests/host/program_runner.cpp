@@ -39,38 +39,65 @@ std::string modes_of(int terminal) {
     return std::string(reinterpret_cast<const char*>(&modes), sizeof modes);
 }
 
-// The program's arguments and environment as execve takes them.
-struct ProgramText {
-    std::vector<std::string> environment_text;
-    std::vector<char*> environment;
-    std::vector<std::string> argument_text;
-    std::vector<char*> arguments;
-    explicit ProgramText(const Invocation& invocation) {
-        for (const auto& [name, value] : invocation.environment) environment_text.push_back(name + "=" + value);
-        for (std::string& entry : environment_text) environment.push_back(entry.data());
-        environment.push_back(nullptr);
-        argument_text = invocation.wrapper;
-        argument_text.emplace_back(invocation.unprivileged && geteuid() == 0 ? program_for_nobody() : LAPDOZER_BINARY);
-        argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
-        for (std::string& argument : argument_text) arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-    }
-};
-
 }  // namespace
 
+pid_t start_process(const std::vector<std::string>& arguments,
+                    const std::optional<std::vector<std::string>>& environment,
+                    const std::function<void()>& prepare) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> argument_text = arguments;
+    std::vector<char*> argument_list;
+    for (std::string& argument : argument_text) argument_list.push_back(argument.data());
+    argument_list.push_back(nullptr);
+    std::vector<std::string> environment_text = environment.value_or(std::vector<std::string>{});
+    std::vector<char*> environment_list;
+    for (std::string& entry : environment_text) environment_list.push_back(entry.data());
+    environment_list.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (prepare) prepare();
+        execvpe(argument_list[0], argument_list.data(), environment ? environment_list.data() : environ);
+        _exit(127);
+    }
+    if (child < 0) throw std::runtime_error("no process");
+    return child;
+}
+
+std::string command_output(const std::vector<std::string>& arguments) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
+    pid_t child = start_process(arguments, std::nullopt, [&] { dup2(output[1], 1); });
+    close(output[1]);
+    std::string bytes = read_all(output[0]);
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return bytes;
+}
+
+std::vector<std::string> program_arguments(const Invocation& invocation) {
+    std::vector<std::string> arguments = invocation.wrapper;
+    arguments.emplace_back(invocation.unprivileged && geteuid() == 0 ? program_for_nobody() : LAPDOZER_BINARY);
+    arguments.insert(arguments.end(), invocation.arguments.begin(), invocation.arguments.end());
+    return arguments;
+}
+
+std::vector<std::string> program_environment(const Invocation& invocation) {
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : invocation.environment) environment.push_back(name + "=" + value);
+    return environment;
+}
+
 Outcome run_program(const Invocation& invocation) {
-    char output_name[] = "/tmp/lapdozer-output-XXXXXX";
-    int output_file = mkstemp(output_name);
+    std::string output_name = temporary_template("lapdozer-output");
+    int output_file = mkstemp(output_name.data());
     int output_pipe[2];
     int error_pipe[2];
     if (output_file < 0 || pipe(output_pipe) != 0 || pipe(error_pipe) != 0)
         throw std::runtime_error("no pipes");
     if (invocation.output_to == OutputTo::closed_pipe) close(output_pipe[0]);
 
-    ProgramText text(invocation);
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         switch (invocation.output_to) {
         case OutputTo::file: dup2(output_file, 1); break;
         case OutputTo::pipe:
@@ -86,9 +113,7 @@ Outcome run_program(const Invocation& invocation) {
         if (invocation.unprivileged && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
         }
-        execve(text.arguments[0], text.arguments.data(), text.environment.data());
-        _exit(127);
-    }
+    });
     close(output_pipe[1]);
     close(error_pipe[1]);
     Outcome outcome;
@@ -101,7 +126,7 @@ Outcome run_program(const Invocation& invocation) {
     if (invocation.output_to != OutputTo::closed_pipe) close(output_pipe[0]);
     close(error_pipe[0]);
     close(output_file);
-    unlink(output_name);
+    unlink(output_name.c_str());
     return outcome;
 }
 
@@ -125,20 +150,16 @@ bool PseudoTerminal::modes_as_found() const { return modes_of(terminal_) == mode
 Outcome PseudoTerminal::run(const Invocation& invocation) {
     int error_pipe[2];
     if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
-    ProgramText text(invocation);
     // Keys sent for an earlier run that ended before it read them go.
     tcflush(terminal_, TCIFLUSH);
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         setsid();
         int terminal = open(path_.c_str(), O_RDWR);
         ioctl(terminal, TIOCSCTTY, 0);
         dup2(terminal, 0);
         dup2(terminal, 1);
         dup2(error_pipe[1], 2);
-        execve(text.arguments[0], text.arguments.data(), text.environment.data());
-        _exit(127);
-    }
+    });
     close(error_pipe[1]);
     const std::string request = "\x1b[6n";
     const std::string prompt = "Hit any key to return to system";
@@ -180,10 +201,10 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
 }
 
 TemporaryFolder::TemporaryFolder() {
-    char name[] = "/tmp/lapdozer-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
+    std::string name = temporary_template("lapdozer-test");
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
     path_ = name;
-    chmod(name, 0777);
+    chmod(name.c_str(), 0777);
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,19 @@ inline std::string read_all(int descriptor) {
     while ((got = read(descriptor, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
     return bytes;
 }
+
+// The one way the tests start a process. In the child, prepare puts its
+// descriptors in place; then the program of the first argument runs, looked
+// for on the PATH when the name has no slash, with the environment given as
+// NAME=value entries, or the test's own without one. A program that cannot
+// be run ends the child with status 127.
+pid_t start_process(const std::vector<std::string>& arguments,
+                    const std::optional<std::vector<std::string>>& environment = std::nullopt,
+                    const std::function<void()>& prepare = {});
+
+// Runs a command of the system, such as tmux, with the test's environment
+// and gives what it wrote to standard output.
+std::string command_output(const std::vector<std::string>& arguments);
 
 struct Outcome {
     int status = -1;      // exit status, or -1 when a signal ended the run
@@ -35,6 +51,16 @@ struct Invocation {
 };
 
 Outcome run_program(const Invocation& invocation);
+
+// The program's command line and environment, as an invocation gives them.
+std::vector<std::string> program_arguments(const Invocation& invocation);
+std::vector<std::string> program_environment(const Invocation& invocation);
+
+// A name for mkstemp or mkdtemp in the system's temporary folder, the one
+// that TMPDIR names, else /tmp: the stem, then six letters to be filled in.
+inline std::string temporary_template(const std::string& stem) {
+    return (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+}
 
 // A fresh folder below the system's temporary folder, removed with the object.
 class TemporaryFolder {
