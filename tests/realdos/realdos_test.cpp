@@ -352,7 +352,8 @@ TEST_F(RealDos, VersionBelow210) {
 // A floppy with no free cluster for the output: the write error on handle
 // 2 (the console), errorlevel 1, the pair still stored, and a file system
 // that fsck.fat finds sound. With a few bytes left in the last cluster of
-// the file appended to, those bytes are written first.
+// the file appended to, those bytes are written first. (The DOS's own
+// check, CHKDSK, is not on every image; fsck.fat stands for it.)
 TEST_F(RealDos, FullDisk) {
     std::string empty = empty_floppy();
     std::string full = with_file(empty, "FILL.BIN", std::string(free_bytes(empty), 'x'));
@@ -376,10 +377,20 @@ TEST_F(RealDos, FullDisk) {
                 run.screen = true;
                 cases.push_back(run);
             }
+        // Then once through the DOS's own shell, whose IF ERRORLEVEL sees
+        // the return code.
+        DosCase through_shell;
+        through_shell.program = COMMAND_SHELL;
+        through_shell.tail = "/C A:\\FULL.BAT";
+        through_shell.environment = {"COMSPEC=A:\\COMMAND.COM", "PATH=A:\\"};
         DosBoot boot;
         boot.cases = cases;
+        boot.cases.push_back(through_shell);
+        boot.files = {{"FULL.BAT", "@ECHO OFF\r\nLAPDOZER 8,8 >>B:\\OUT.TXT\r\nIF ERRORLEVEL 1 ECHO one>A:\\LEVEL.TXT\r\n"}};
         boot.drive_b = {true, false, disk.image};
         DosOutcome outcome = boot_stopped(boot);
+        EXPECT_EQ(file_on_image(outcome.image_a, "LEVEL.TXT"), "one\r\n") << disk.what;
+        EXPECT_EQ(report_of(outcome, cases.size()).bios, "08 08") << disk.what;
         for (size_t index = 0; index < cases.size(); ++index) {
             const DosCase& run = cases[index];
             const CaseReport& report = report_of(outcome, index);
