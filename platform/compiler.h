@@ -1,15 +1,17 @@
 // The one place where the two compilers of the core differ in spelling.
-// Two headers spell operations for each of them beside the code that takes
+// GCC builds the core for the host in C++20; Open Watcom builds it for DOS
+// in its C++98 with nullptr, static_assert, decltype and long long (wpp
+// -za0x). The core is written in the language that both accept, with the
+// spellings below. Two of Open Watcom's limits shape that language beyond
+// C++98: it deduces no array bound in a template, and it takes nullptr
+// everywhere but as the operand of a return, so a function returns a named
+// null pointer instead.
+//
+// Two headers spell operations for each compiler beside the code that takes
 // them: the x87 steps (x87_steps.h), whose two spellings meet a fault in
 // different ways, and the frame address that the error location starts from
 // (error_location.h). The facts of the build target stand in
-// platform/facts.h. GCC builds the core for the host in C++20; Open Watcom
-// builds it for DOS in its C++98 with nullptr, static_assert, decltype and
-// long long (wpp -za0x). Everything else in the core is written in the
-// language that both accept. Two of Open Watcom's
-// limits shape that language beyond C++98: it deduces no array bound in a
-// template, and it takes nullptr everywhere but as the operand of a return,
-// so a function returns a named null pointer instead.
+// platform/facts.h.
 #pragma once
 
 // The fixed-width integer types, in the global namespace for both: Open

@@ -116,6 +116,12 @@ const uint8_t* environment_block() {
 
 uint16_t equipment_word() { return state.equipment_word; }
 
+uint16_t take_coprocessor_faults() {
+    uint16_t status = state.coprocessor_faults;
+    state.coprocessor_faults = 0;
+    return status;
+}
+
 uint16_t device_information(uint8_t handle) {
     return handle == 1 ? state.output_information : state.input_information;
 }

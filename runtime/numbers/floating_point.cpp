@@ -126,9 +126,8 @@ void write_no87_value(const uint8_t LAPDOZER_FAR* value) {
 
 // The integer engine, which stands in for the software arithmetic, keeps no
 // control word or flags: it always works as START_CONTROL_WORD says. The one
-// x87 step that can meet an unmasked fault reads the status word when it
-// ends and raises what it finds, where the NMI would have raised it at the
-// next wait; so the NMI entry passes every NMI on.
+// x87 step that can meet an unmasked fault raises it when its sequence ends,
+// from the status word it read or the one that the NMI's entry kept.
 void setup_floating_point(const uint8_t LAPDOZER_FAR* environment) {
     // A process that runs the program more than once (the tests) starts each
     // set-up from the state as found; vectors kept by an earlier run that did
@@ -174,15 +173,4 @@ void raise_arithmetic_fault(uint16_t faults) {
     if ((faults & (FAULT_INVALID_OPERATION | FAULT_DIVISION_BY_ZERO)) == FAULT_DIVISION_BY_ZERO)
         raise_error(ERROR_DIVISION_BY_ZERO);
     raise_error(ERROR_OVERFLOW);
-}
-
-// The faults are read against the control word in force when the fault
-// arose: the steps change only precision and rounding, never the masks, but
-// the word is the unit's own until the report resets it.
-void coprocessor_fault_handler(uint16_t status_word) {
-    uint16_t control = START_CONTROL_WORD;
-#if LAPDOZER_X87
-    if (coprocessor_in_use) control = x87::control_word();
-#endif
-    raise_arithmetic_fault(unmasked_faults(status_word, control));
 }

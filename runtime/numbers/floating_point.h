@@ -39,7 +39,3 @@ void shutdown_floating_point();
 // given (one or more of the three above) in the order invalid operation,
 // division by zero, overflow.
 LAPDOZER_NO_RETURN void raise_arithmetic_fault(uint16_t faults);
-
-// The fault handler's entry for the coprocessor's interrupt (the NMI),
-// coprocessor_fault_handler, stands with the platform's other entries in
-// runtime/frame/program_entries.h.

@@ -1,5 +1,6 @@
 // The same instructions serve the 8087 of the DOS machine and an x86 host,
-// so this arithmetic belongs to the core; it needs no system service. Its
+// so this arithmetic belongs to the core; of the system it needs only the
+// faults that the coprocessor's interrupt brought. Its
 // steps are the same for both compilers; x87_steps.h spells each one as
 // inline assembly. It is inline assembly, not long double arithmetic,
 // because a compiler is free to move long double operations across a
@@ -14,6 +15,7 @@
 
 #if LAPDOZER_X87
 
+#include "platform/equipment.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/powers_of_ten.h"
 #include "runtime/numbers/x87_steps.h"
@@ -94,6 +96,9 @@ int16_t to_integer16(const Unsigned64& bits) {
     int16_t result;
     uint16_t status;
     x87_store_integer16(&bits, &result, &status);
+    // Where the fault came through the NMI, the interrupt's entry kept the
+    // status word and cleared the flags before the sequence read them.
+    status = static_cast<uint16_t>(status | platform::take_coprocessor_faults());
     uint16_t faults = unmasked_faults(status, control);
     if (faults != 0) raise_arithmetic_fault(faults);
     return result;

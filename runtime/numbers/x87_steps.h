@@ -11,10 +11,11 @@
 // wait: it must not deliver a fault still flagged.
 //
 // The two spellings differ where the 16-bit store meets an unmasked fault.
-// On DOS the fault interrupts the sequence itself, and the NMI handler
-// raises the run-time error there. On the host no interrupt comes: the
-// sequence clears the flags before a waiting instruction could trap on
-// them, and the caller raises the error from the status word it stored.
+// On DOS the fault interrupts the sequence itself: the NMI's entry keeps the
+// status word, clears the flags and returns, and the caller raises the error
+// from the word kept. On the host no interrupt comes: the sequence clears
+// the flags before a waiting instruction could trap on them, and the caller
+// raises the error from the status word it stored.
 #pragma once
 
 #include "platform/compiler.h"
@@ -48,10 +49,11 @@ extern "C" void x87_round_to_integer(const Unsigned64* value, Unsigned64* result
 #pragma aux x87_round_to_integer = "fld qword ptr [si]" "frndint" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
 // The 16-bit store, then the status word. An unmasked fault of the store
-// reaches the NMI handler at once on an 8087, or at the FWAIT after it
+// reaches the NMI's entry at once on an 8087, or at the FWAIT after it
 // where the fault comes through IRQ13; either way inside this sequence, so
-// the report names the conversion's call. The flags are not cleared here:
-// an FNCLEX racing the NMI would leave the handler a clear status word.
+// the fault is kept before the caller looks for it. The flags are not
+// cleared here: an FNCLEX racing the NMI would leave the entry a clear
+// status word.
 extern "C" void x87_store_integer16(const Unsigned64* value, int16_t* result, uint16_t* status);
 #pragma aux x87_store_integer16 = \
     "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fstsw word ptr [bx]" "fwait" \

@@ -2,8 +2,6 @@
 // coprocessor, raises an unmasked fault through IRQ 13; the BIOS's INT 75h
 // handler passes it on as INT 02h, the NMI. First the loader itself, tried
 // with a probe of its own, then LAPDOZER.COM against the host build.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,36 +89,7 @@ TEST(Loader, RaisesNmisThatTheProgramPassesOn) {
     EXPECT_EQ(outcome.output, line);
 }
 
-// The host build run with the same tail and environment, its BIOS bytes
-// starting as the loader's do; the bytes after the run in the loader's form.
-struct HostRun {
-    std::string output;
-    std::string bios;
-};
-
-HostRun run_host(const BochsRun& run) {
-    TemporaryFolder folder;
-    mkdir((folder.path() + "/state").c_str(), 0700);
-    mkdir((folder.path() + "/state/lapdozer").c_str(), 0700);
-    std::string image(256, '\0');
-    image[0xC9] = static_cast<char>(run.hours);
-    image[0xC8] = static_cast<char>(run.minutes);
-    write_file(folder.state_file(), image);
-
-    Invocation invocation;
-    invocation.arguments = {run.tail};
-    invocation.environment["XDG_STATE_HOME"] = folder.path() + "/state";
-    for (const std::string& entry : run.environment) {
-        size_t equals = entry.find('=');
-        invocation.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    HostRun host{run_program(invocation).output, ""};
-    image = read_file(folder.state_file());
-    char bios[8];
-    snprintf(bios, sizeof bios, "%02X %02X", static_cast<uint8_t>(image.at(0xC9)), static_cast<uint8_t>(image.at(0xC8)));
-    host.bios = bios;
-    return host;
-}
+HostRun run_host(const BochsRun& run) { return run_host_build(run.tail, run.environment, run.hours, run.minutes); }
 
 // The report's address is where the DOS program was loaded and the call
 // site within it; the host build has addresses of its own.
@@ -205,17 +174,17 @@ TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
 }
 
-// The 16-bit store of the conversion faults; its NMI becomes the run-time
-// error inside the program's handler, which therefore never returns to the
-// BIOS's INT 75h handler.
+// The 16-bit store of the conversion faults; the program's NMI handler keeps
+// the fault and returns to the BIOS's INT 75h handler, which returns to the
+// store, and the conversion raises the run-time error on its own stack.
 TEST(LapdozerOnBochs, CoprocessorFaultBecomesTheRunTimeError) {
     const LapdozerCase cases[] = {
-        {"40000", "40000,0", {}, "0001 0000", true},
-        {"1E10", "1E10,0", {}, "0001 0000", true},
-        {"the minutes", "1,1E10", {}, "0001 0000", true},
+        {"40000", "40000,0", {}, "0001 0001", true},
+        {"1E10", "1E10,0", {}, "0001 0001", true},
+        {"the minutes", "1,1E10", {}, "0001 0001", true},
     };
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
-    expect_at_console({"at the console", "40000,0", {}, true, "0001 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
+    expect_at_console({"at the console", "40000,0", {}, true, "0001 0001", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
 }
 
 // The key prompt follows an error at the console, and only an error.

@@ -209,6 +209,14 @@ exit $status
 )";
 
 TEST_F(Faults, FirstSetOnAFullFileSystemLeavesItAsItWas) {
+    // A system may refuse a user namespace (a chroot, a container, a
+    // sysctl); the strace faults above cover the same steps there.
+    Invocation probe = invocation({});
+    probe.environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
+    probe.wrapper = {UNSHARE_PROGRAM, "--map-root-user", "--mount", "/bin/sh", "-c",
+                     "mount -t tmpfs tmpfs \"$1\" || exit 99; exit 98", "sh", folder.path()};
+    Outcome probed = run_program(probe);
+    if (probed.status != 98) GTEST_SKIP() << "no tmpfs in a mount namespace of the test's own here: " << probed.errors;
     std::string disk = folder.path() + "/disk";
     ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
     // What stands before the run below the state folder's parent, and how
@@ -226,7 +234,6 @@ TEST_F(Faults, FirstSetOnAFullFileSystemLeavesItAsItWas) {
                 call.wrapper = {UNSHARE_PROGRAM, "--map-root-user", "--mount", "/bin/sh", "-c", FULL_DISK, "sh",
                                 disk, folder.path(), present, std::to_string(free_inodes), data_full ? "1" : "0"};
                 Outcome outcome = run_program(call);
-                if (outcome.status == 99) GTEST_SKIP() << "no tmpfs in a mount namespace here: " << outcome.errors;
                 std::string before = read_file(folder.path() + "/before");
                 std::string after = read_file(folder.path() + "/after");
                 ASSERT_NE(before, "") << where << ": " << outcome.errors;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -228,4 +229,29 @@ std::string masked_error_address(std::string output) {
     for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
         if (output.size() >= at + mark.size() + 9) output.replace(at + mark.size(), 9, "SSSS:OOOO");
     return output;
+}
+
+HostRun run_host_build(const std::string& tail, const std::vector<std::string>& environment, uint8_t hours,
+                       uint8_t minutes) {
+    TemporaryFolder folder;
+    mkdir((folder.path() + "/state").c_str(), 0700);
+    mkdir((folder.path() + "/state/lapdozer").c_str(), 0700);
+    std::string image(256, '\0');
+    image[0xC9] = static_cast<char>(hours);
+    image[0xC8] = static_cast<char>(minutes);
+    write_file(folder.state_file(), image);
+
+    Invocation invocation;
+    invocation.arguments = {tail};
+    invocation.environment["XDG_STATE_HOME"] = folder.path() + "/state";
+    for (const std::string& entry : environment) {
+        size_t equals = entry.find('=');
+        invocation.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    HostRun host{run_program(invocation).output, ""};
+    image = read_file(folder.state_file());
+    char bios[8];
+    snprintf(bios, sizeof bios, "%02X %02X", static_cast<uint8_t>(image.at(0xC9)), static_cast<uint8_t>(image.at(0xC8)));
+    host.bios = bios;
+    return host;
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,6 +80,17 @@ std::string read_file(const std::string& path);
 // every build chooses its own.
 std::string masked_error_address(std::string output);
 void write_file(const std::string& path, const std::string& bytes);
+
+// The host build run as a DOS run of LAPDOZER.COM: the command tail as its
+// one argument, the environment's NAME=value entries, the BIOS bytes
+// 0040:00C9 and 0040:00C8 starting at the hours and minutes given. Its
+// output, and those bytes after the run as "HH MM".
+struct HostRun {
+    std::string output;
+    std::string bios;
+};
+HostRun run_host_build(const std::string& tail, const std::vector<std::string>& environment, uint8_t hours,
+                       uint8_t minutes);
 
 // A new pseudo-terminal of 80 x 25, the controlling terminal of the program
 // that it runs, with standard input and output on it: it answers the

@@ -151,6 +151,9 @@ protected:
     }
 };
 
+// 1.0 as a double's bits.
+const Unsigned64 ONE = from_uint64(0x3FF0000000000000);
+
 // Bit 6 of the control word is reserved; from the 80387 on it reads as 1.
 constexpr uint16_t RESERVED_CONTROL = 0x0040;
 uint16_t control_word_read() { return static_cast<uint16_t>(x87::control_word() & ~RESERVED_CONTROL); }
@@ -248,9 +251,11 @@ TEST_F(Coprocessor, AMaskedInvalidStoreGivesTheIntegerIndefinite) {
     EXPECT_EQ(outcome.value, -32768);
 }
 
-// The NMI's handler reads the status word that the platform took from the
-// unit against the control word in force when the fault arose.
-TEST_F(Coprocessor, TheFaultHandlerMapsTheUnmaskedFaultsOfTheStatusWord) {
+// A fault that the coprocessor's interrupt brought during the 16-bit store
+// (its status word kept by the NMI's entry, the unit's flags cleared) is
+// raised by the store once its sequence ends, read against the control word
+// in force.
+TEST_F(Coprocessor, TheStoreRaisesTheFaultThatTheInterruptKept) {
     if constexpr (x87::BUILT) {
         const struct {
             uint16_t control;
@@ -262,23 +267,35 @@ TEST_F(Coprocessor, TheFaultHandlerMapsTheUnmaskedFaultsOfTheStatusWord) {
             {START_CONTROL_WORD, 0x00A8, ERROR_OVERFLOW},                 // overflow, inexact
             {START_CONTROL_WORD, 0x0085, ERROR_OVERFLOW},                 // invalid comes first
             {START_CONTROL_WORD | 0x0001, 0x0085, ERROR_DIVISION_BY_ZERO},  // invalid masked
-            {START_CONTROL_WORD & ~0x0300, 0x0084, ERROR_DIVISION_BY_ZERO},  // a step's precision
+            {START_CONTROL_WORD & ~0x0300, 0x0084, ERROR_DIVISION_BY_ZERO},  // another precision
         };
         for (const auto& tested : cases) {
             uint16_t control = tested.control;
             uint16_t status = tested.status;
             auto outcome = run_call(COPROCESSOR, [control, status]() -> int {
                 x87::initialize(control);
-                coprocessor_fault_handler(status);
+                state.coprocessor_faults = status;
+                return x87::to_integer16(ONE);
             });
             EXPECT_EQ(outcome.error, tested.error) << std::hex << tested.control << " " << tested.status;
         }
     }
 }
 
-TEST(ArithmeticFault, TheFaultHandlerInSoftwareArithmeticReadsTheStartWord) {
-    auto outcome = run_call(SOFTWARE, []() -> int { coprocessor_fault_handler(0x0084); });
-    EXPECT_EQ(outcome.error, ERROR_DIVISION_BY_ZERO);
+// The kept fault is taken with its raise, so that no later store raises it
+// again; a store that meets no fault gives its value.
+TEST_F(Coprocessor, AKeptFaultIsTakenOnce) {
+    if constexpr (x87::BUILT) {
+        auto faulted = run_call(COPROCESSOR, []() -> int {
+            state.coprocessor_faults = 0x0081;
+            return x87::to_integer16(ONE);
+        });
+        EXPECT_EQ(faulted.error, ERROR_OVERFLOW);
+        EXPECT_EQ(state.coprocessor_faults, 0);
+        auto clean = run_call(COPROCESSOR, []() -> int { return x87::to_integer16(ONE); });
+        EXPECT_EQ(clean.error, 0);
+        EXPECT_EQ(clean.value, 1);
+    }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ std::string bare_name(const std::string& shown) { return shown.substr(0, shown.f
 // it reads and writes are the platform's, outside the core, and are held
 // to the rule in the DOS build.
 std::set<std::string> services_called_by_the_command_logic() {
-    std::string command = std::string("objdump -t -C '") + LAPDOZER_CORE_LIBRARY + "'";
+    std::string command = std::string("'") + OBJDUMP_PROGRAM + "' -t -C '" + LAPDOZER_CORE_LIBRARY + "'";
     FILE* table = popen(command.c_str(), "r");
     if (table == nullptr) return {};
     std::set<std::string> named;
@@ -118,7 +118,7 @@ TEST(FrameRule, EveryServiceThatTheCommandLogicCallsIsListed) {
     std::set<std::string> listed = UNMARKED_SERVICES;
     for (const FramedFunction& function : FRAMED_FUNCTIONS) listed.insert(function.name);
     std::set<std::string> services = services_called_by_the_command_logic();
-    EXPECT_GE(services.size(), 8u) << "the core's symbol tables, read with objdump, name too few services";
+    EXPECT_GE(services.size(), 8u) << OBJDUMP_PROGRAM " read too few services from " LAPDOZER_CORE_LIBRARY;
     for (const std::string& service : services)
         EXPECT_EQ(listed.count(service), 1u) << service << " is called by the command logic and listed nowhere";
 }
