@@ -118,7 +118,9 @@ const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, nu
                                           integer_store_integer16};
 
 #if LAPDOZER_X87
-void x87_to_double(const Extended& value, Unsigned64& bits) { x87::extended_to_double(value, x87::ROUND_TO_NEAREST, bits); }
+void x87_to_double(const Extended& value, Unsigned64& bits) {
+    x87::extended_to_double(value, x87::ROUND_TO_NEAREST, bits);
+}
 
 const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::scale_to_double, x87::round_down,
                                              x87::to_integer16};

@@ -75,11 +75,14 @@ void put_back_vectors() {
     forget_vectors_taken();
 }
 
+// Named, as Open Watcom takes no nullptr as the operand of a return; here
+// rather than in the function, where it costs 32 bytes of LAPDOZER.COM.
+const uint8_t LAPDOZER_FAR* const NO_VALUE = nullptr;
+
 // The value of the first entry whose first five bytes are "NO87=", or
-// nullptr when there is none.
+// NO_VALUE when there is none.
 const uint8_t LAPDOZER_FAR* no87_value(const uint8_t LAPDOZER_FAR* environment) {
     static const uint8_t NAME[] = {'N', 'O', '8', '7', '='};
-    const uint8_t LAPDOZER_FAR* const NO_VALUE = nullptr;
     if (environment == nullptr) return NO_VALUE;
     for (const uint8_t LAPDOZER_FAR* entry = environment; *entry != 0; ++entry) {
         // The entry's NUL differs from every byte of the name, so the

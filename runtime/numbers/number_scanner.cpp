@@ -46,7 +46,8 @@ public:
 
 private:
     // The text's bytes and length, kept apart: Open Watcom copies a whole
-    // StringValue member through a function of its own.
+    // StringValue member through a function of its own, 26 bytes more of
+    // LAPDOZER.COM.
     const uint8_t* bytes_;
     uint16_t length_;
     uint16_t position_;
@@ -57,7 +58,8 @@ private:
 // they stand.
 bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
-// Out of line: Open Watcom would otherwise copy the test into every caller.
+// Out of line: Open Watcom would otherwise copy the test into every caller,
+// 126 bytes more of LAPDOZER.COM for some 900 cycles fewer on "1,30".
 uint8_t Cursor::peek() const { return position_ < limit_ ? bytes_[position_] : END; }
 
 uint8_t Cursor::peek_upper_case() const { return upper_case(peek()); }
@@ -116,9 +118,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         bool negative_exponent = take_sign(at);
         for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
             int16_t digit = static_cast<int16_t>(at.peek() - '0');
-            // Tested on the tens and the units of the cap: no division here.
-            written_exponent = written_exponent > EXPONENT_CAP / 10 ||
-                                       (written_exponent == EXPONENT_CAP / 10 && digit > EXPONENT_CAP % 10)
+            written_exponent = written_exponent > (EXPONENT_CAP - digit) / 10
                                    ? EXPONENT_CAP
                                    : static_cast<int16_t>(written_exponent * 10 + digit);
             at.advance();
@@ -162,9 +162,11 @@ uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
 }
 
 // Nothing is ignored inside a radix number. The radix is a power of two, so
-// the accumulator grows by shifts, a bit at a time, and the carry test
-// needs no division. A
-// digit that carries beyond 32 bits ends the number; the carry is dropped.
+// the accumulator grows by shifts, a bit at a time: Open Watcom shifts 32
+// bits by a count in a loop of its own, and a shift by the digit's bits
+// with a test of the bits shifted out takes 21 bytes more of LAPDOZER.COM.
+// A digit that carries beyond 32 bits ends the number; the carry is
+// dropped.
 void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.radix = true;
     number.negative = take_sign(at);

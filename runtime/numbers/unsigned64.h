@@ -4,7 +4,8 @@
 // x86 keeps the words of a 64-bit integer in memory, and where the x87
 // loads and stores them. The operations change a value in place, or give
 // their result through one out-parameter: Open Watcom copies a returned
-// structure once more.
+// structure once more, and the engine's results returned by value took
+// some 290 bytes more of LAPDOZER.COM.
 //
 // The operations that Open Watcom would make library calls of (it shifts
 // and multiplies 64 bits only through them) have two spellings. The
@@ -156,7 +157,8 @@ inline void full_multiplication(const Unsigned64& left, const Unsigned64& right,
     for (const uint16_t* left_word = left.words; left_word != left.words + UNSIGNED64_WORDS; ++left_word, ++row) {
         uint32_t carry = 0;
         uint16_t* cell = row;
-        for (const uint16_t* right_word = right.words; right_word != right.words + UNSIGNED64_WORDS; ++right_word, ++cell) {
+        const uint16_t* right_word = right.words;
+        for (; right_word != right.words + UNSIGNED64_WORDS; ++right_word, ++cell) {
             carry += multiply_words(*left_word, *right_word) + *cell;
             *cell = static_cast<uint16_t>(carry);
             carry >>= 16;
@@ -184,9 +186,11 @@ inline void shift_right(Unsigned64& value, uint8_t count) {
 
 // value × factor + addend, modulo 2^64.
 inline void multiply_add(Unsigned64& value, uint16_t factor, uint8_t addend) {
-    LAPDOZER_16_BIT ? word_spelling::multiply_add(value, factor, addend) : portable_spelling::multiply_add(value, factor, addend);
+    LAPDOZER_16_BIT ? word_spelling::multiply_add(value, factor, addend)
+                    : portable_spelling::multiply_add(value, factor, addend);
 }
 
 inline void full_multiplication(const Unsigned64& left, const Unsigned64& right, Unsigned128& product) {
-    LAPDOZER_16_BIT ? word_spelling::full_multiplication(left, right, product) : portable_spelling::full_multiplication(left, right, product);
+    LAPDOZER_16_BIT ? word_spelling::full_multiplication(left, right, product)
+                    : portable_spelling::full_multiplication(left, right, product);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/compiler.h"
 #include "platform/facts.h"
+#include "runtime/numbers/extended.h"
 #include "runtime/numbers/unsigned64.h"
 
 #if LAPDOZER_OPEN_WATCOM
@@ -32,8 +33,8 @@ extern "C" void x87_initialize(const uint16_t* control);
 #pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-extern "C" void x87_scale(const Unsigned64* integer, const void* first, const void* second, const void* third,
-                          void* product);
+extern "C" void x87_scale(const Unsigned64* integer, const Extended* first, const Extended* second,
+                          const Extended* third, Extended* product);
 #pragma aux x87_scale = \
     "fild qword ptr [si]" \
     "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
@@ -41,7 +42,7 @@ extern "C" void x87_scale(const Unsigned64* integer, const void* first, const vo
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
-extern "C" void x87_extended_to_double(const void* value, Unsigned64* result);
+extern "C" void x87_extended_to_double(const Extended* value, Unsigned64* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
 extern "C" void x87_round_to_integer(const Unsigned64* value, Unsigned64* result);
@@ -60,33 +61,26 @@ extern "C" void x87_store_integer16(const Unsigned64* value, int16_t* result, ui
 
 #elif LAPDOZER_X87
 
-// An extended operand as the assembly statements see it in memory.
-struct X87Extended {
-    uint8_t bytes[10];
-};
-
 inline void x87_store_control(uint16_t* control) { asm volatile("fnstcw %0" : "=m"(*control)); }
 inline void x87_load_control(const uint16_t* control) { asm volatile("fldcw %0" : : "m"(*control)); }
 inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfldcw %0" : : "m"(*control)); }
 
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-inline void x87_scale(const Unsigned64* integer, const void* first, const void* second, const void* third,
-                      void* product) {
+inline void x87_scale(const Unsigned64* integer, const Extended* first, const Extended* second, const Extended* third,
+                      Extended* product) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"
                  "fldt %[second]\n\tfmulp\n\t"
                  "fldt %[third]\n\tfmulp\n\t"
                  "fstpt %[product]"
-                 : [product] "=m"(*static_cast<X87Extended*>(product))
-                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
-                   [second] "m"(*static_cast<const X87Extended*>(second)),
-                   [third] "m"(*static_cast<const X87Extended*>(third))
+                 : [product] "=m"(*product)
+                 : [integer] "m"(*integer), [first] "m"(*first), [second] "m"(*second), [third] "m"(*third)
                  : "st", "st(1)");
 }
 
-inline void x87_extended_to_double(const void* value, Unsigned64* result) {
-    asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*static_cast<const X87Extended*>(value)) : "st");
+inline void x87_extended_to_double(const Extended* value, Unsigned64* result) {
+    asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*value) : "st");
 }
 
 inline void x87_round_to_integer(const Unsigned64* value, Unsigned64* result) {

@@ -186,9 +186,10 @@ TEST(ExtendedToDouble, NormalSubnormalAndZero) {
         Unsigned64 truncated;
         extended_to_double(tested.value, SubnormalResults::rounded, rounded);
         extended_to_double(tested.value, SubnormalResults::truncated, truncated);
-        uint64_t significand = to_uint64(tested.value.significand);
-        EXPECT_EQ(to_uint64(rounded), tested.rounded) << std::hex << significand << " " << tested.value.sign_exponent;
-        EXPECT_EQ(to_uint64(truncated), tested.truncated) << std::hex << significand << " " << tested.value.sign_exponent;
+        SCOPED_TRACE(testing::Message() << std::hex << to_uint64(tested.value.significand) << " "
+                                        << tested.value.sign_exponent);
+        EXPECT_EQ(to_uint64(rounded), tested.rounded);
+        EXPECT_EQ(to_uint64(truncated), tested.truncated);
     }
 }
 
