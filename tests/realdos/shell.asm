@@ -263,12 +263,19 @@ exec_return:
         jmp send
 
 ; Bochs's BIOS handler of IRQ 13 (interrupt 75h) leaves AL changed, which
-; an AT's BIOS keeps: a DOS's interrupt stacks may rely on it (FreeDOS's
-; take the size of a stack back from AX after the handler). The handler of
-; an AT stands in for it: in FreeDOS's chain, where its stack switch on
-; interrupt 75h is a near call followed by the address it goes on to, else
-; on the vector itself.
+; an AT's BIOS keeps: FreeDOS's interrupt stacks rely on it (they take the
+; size of a stack back from AX after the handler). Under FreeDOS (OEM
+; number FDh) the handler of an AT stands in for it: in FreeDOS's chain,
+; where its stack switch on interrupt 75h is a near call followed by the
+; address it goes on to, else on the vector itself. Other DOSes keep the
+; BIOS's.
+FREEDOS_OEM         equ 0FDh
 mend_coprocessor_irq:
+        mov ah, 30h
+        int 21h
+        mov si, irq13_kept_text
+        cmp bh, FREEDOS_OEM
+        jne .done
         mov ax, 3575h
         int 21h
         cmp byte [es:bx], 0E8h
@@ -602,6 +609,7 @@ fail_critical_error:
 cases_name      db "A:\CASES.BIN", 0
 irq13_chained_text db "irq13 in the DOS's chain", 10, 0
 irq13_vector_text  db "irq13 on its vector", 10, 0
+irq13_kept_text    db "irq13 the BIOS's", 10, 0
 case_text       db "case ", 0
 exit_text       db 10, "exit ", 0
 exec_text       db 10, "exec ", 0
