@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,24 +40,6 @@ std::string modes_of(int terminal) {
     return std::string(reinterpret_cast<const char*>(&modes), sizeof modes);
 }
 
-// The program's arguments and environment as execve takes them.
-struct ProgramText {
-    std::vector<std::string> environment_text;
-    std::vector<char*> environment;
-    std::vector<std::string> argument_text;
-    std::vector<char*> arguments;
-    explicit ProgramText(const Invocation& invocation) {
-        for (const auto& [name, value] : invocation.environment) environment_text.push_back(name + "=" + value);
-        for (std::string& entry : environment_text) environment.push_back(entry.data());
-        environment.push_back(nullptr);
-        argument_text = invocation.wrapper;
-        argument_text.emplace_back(invocation.unprivileged && geteuid() == 0 ? program_for_nobody() : LAPDOZER_BINARY);
-        argument_text.insert(argument_text.end(), invocation.arguments.begin(), invocation.arguments.end());
-        for (std::string& argument : argument_text) arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-    }
-};
-
 // Whether the process waits in a read of its standard input: a key sent
 // then is the one it reads, not one that it throws away before.
 bool reads_its_input(pid_t process) {
@@ -69,18 +52,63 @@ bool reads_its_input(pid_t process) {
 
 }  // namespace
 
+pid_t start_process(const std::vector<std::string>& arguments,
+                    const std::optional<std::vector<std::string>>& environment,
+                    const std::function<void()>& prepare) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> argument_text = arguments;
+    std::vector<char*> argument_list;
+    for (std::string& argument : argument_text) argument_list.push_back(argument.data());
+    argument_list.push_back(nullptr);
+    std::vector<std::string> environment_text = environment.value_or(std::vector<std::string>{});
+    std::vector<char*> environment_list;
+    for (std::string& entry : environment_text) environment_list.push_back(entry.data());
+    environment_list.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (prepare) prepare();
+        execvpe(argument_list[0], argument_list.data(), environment ? environment_list.data() : environ);
+        _exit(127);
+    }
+    if (child < 0) throw std::runtime_error("no process");
+    return child;
+}
+
+std::string command_output(const std::vector<std::string>& arguments) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
+    pid_t child = start_process(arguments, std::nullopt, [&] { dup2(output[1], 1); });
+    close(output[1]);
+    std::string bytes = read_all(output[0]);
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return bytes;
+}
+
+std::vector<std::string> program_arguments(const Invocation& invocation) {
+    std::vector<std::string> arguments = invocation.wrapper;
+    arguments.emplace_back(invocation.unprivileged && geteuid() == 0 ? program_for_nobody() : LAPDOZER_BINARY);
+    arguments.insert(arguments.end(), invocation.arguments.begin(), invocation.arguments.end());
+    return arguments;
+}
+
+std::vector<std::string> program_environment(const Invocation& invocation) {
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : invocation.environment) environment.push_back(name + "=" + value);
+    return environment;
+}
+
 Outcome run_program(const Invocation& invocation) {
-    char output_name[] = "/tmp/lapdozer-output-XXXXXX";
-    int output_file = mkstemp(output_name);
+    std::string output_name = temporary_template("lapdozer-output");
+    int output_file = mkstemp(output_name.data());
     int output_pipe[2];
     int error_pipe[2];
     if (output_file < 0 || pipe(output_pipe) != 0 || pipe(error_pipe) != 0)
         throw std::runtime_error("no pipes");
     if (invocation.output_to == OutputTo::closed_pipe) close(output_pipe[0]);
 
-    ProgramText text(invocation);
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         switch (invocation.output_to) {
         case OutputTo::file: dup2(output_file, 1); break;
         case OutputTo::pipe:
@@ -96,9 +124,7 @@ Outcome run_program(const Invocation& invocation) {
         if (invocation.unprivileged && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
         }
-        execve(text.arguments[0], text.arguments.data(), text.environment.data());
-        _exit(127);
-    }
+    });
     close(output_pipe[1]);
     close(error_pipe[1]);
     Outcome outcome;
@@ -111,7 +137,7 @@ Outcome run_program(const Invocation& invocation) {
     if (invocation.output_to != OutputTo::closed_pipe) close(output_pipe[0]);
     close(error_pipe[0]);
     close(output_file);
-    unlink(output_name);
+    unlink(output_name.c_str());
     return outcome;
 }
 
@@ -152,24 +178,20 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
     using std::chrono::steady_clock;
     int error_pipe[2];
     if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
-    ProgramText text(invocation);
     // Keys sent for an earlier run that ended before it read them go.
     tcflush(terminal_, TCIFLUSH);
     if (!script.typed_ahead.empty() &&
         write(master_, script.typed_ahead.data(), script.typed_ahead.size()) !=
             static_cast<ssize_t>(script.typed_ahead.size()))
         throw std::runtime_error("keys not typed");
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         setsid();
         int terminal = open(path_.c_str(), O_RDWR);
         ioctl(terminal, TIOCSCTTY, 0);
         dup2(terminal, 0);
         dup2(terminal, 1);
         dup2(error_pipe[1], 2);
-        execve(text.arguments[0], text.arguments.data(), text.environment.data());
-        _exit(127);
-    }
+    });
     steady_clock::time_point started = steady_clock::now();
     signal_in_wait = false;
     close(error_pipe[1]);
@@ -237,10 +259,10 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
 }
 
 TemporaryFolder::TemporaryFolder() {
-    char name[] = "/tmp/lapdozer-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
+    std::string name = temporary_template("lapdozer-test");
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
     path_ = name;
-    chmod(name, 0777);
+    chmod(name.c_str(), 0777);
 }
 
 TemporaryFolder::~TemporaryFolder() {
@@ -265,4 +287,29 @@ std::string masked_error_address(std::string output) {
     for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
         if (output.size() >= at + mark.size() + 9) output.replace(at + mark.size(), 9, "SSSS:OOOO");
     return output;
+}
+
+HostRun run_host_build(const std::string& tail, const std::vector<std::string>& environment, uint8_t hours,
+                       uint8_t minutes) {
+    TemporaryFolder folder;
+    mkdir((folder.path() + "/state").c_str(), 0700);
+    mkdir((folder.path() + "/state/lapdozer").c_str(), 0700);
+    std::string image(256, '\0');
+    image[0xC9] = static_cast<char>(hours);
+    image[0xC8] = static_cast<char>(minutes);
+    write_file(folder.state_file(), image);
+
+    Invocation invocation;
+    invocation.arguments = {tail};
+    invocation.environment["XDG_STATE_HOME"] = folder.path() + "/state";
+    for (const std::string& entry : environment) {
+        size_t equals = entry.find('=');
+        invocation.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    HostRun host{run_program(invocation).output, ""};
+    image = read_file(folder.state_file());
+    char bios[8];
+    snprintf(bios, sizeof bios, "%02X %02X", static_cast<uint8_t>(image.at(0xC9)), static_cast<uint8_t>(image.at(0xC8)));
+    host.bios = bios;
+    return host;
 }

@@ -24,6 +24,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
 #include "tests/case_name.h"
+#include "tests/help_box.h"
 #include "tests/host/program_runner.h"
 
 namespace {
@@ -34,26 +35,12 @@ StringValue text(const std::string& bytes) {
 
 // The help screen, item by item as the command prints it.
 void help_screen() {
-    const char* lines[] = {
-        "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
-        "Free software by the LAPDOZER developers; it comes with no warranty.",
-        "                                                                    ",
-        "Usage: LAPDOZER               ... returns current delay time.       ",
-        "       LAPDOZER hours,minutes ... reset delay time.                 ",
-        "       LAPDOZER h             ... this help screen.                 ",
-    };
     print_text_line({});
-    print_text(text("\xC9"));
-    print_text(text(std::string(68, '\xCD')));
-    print_text_line(text("\xBB"));
-    for (const char* line : lines) {
-        print_text(text("\xBA"));
-        print_text(text(line));
-        print_text_line(text("\xBA"));
+    for (const help_box::Line& line : help_box::lines()) {
+        print_text(text(std::string(1, line.left)));
+        print_text(text(line.middle));
+        print_text_line(text(std::string(1, line.right)));
     }
-    print_text(text("\xC8"));
-    print_text(text(std::string(68, '\xCD')));
-    print_text_line(text("\xBC"));
 }
 
 void result_line() {
@@ -167,8 +154,8 @@ void compile_no_scrolling_entry() {
         }
     } folder;
     if (!folder.path.empty()) return;
-    char name[] = "/tmp/lapdozer-terminfo-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = temporary_template("lapdozer-terminfo");
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder.path = name;
     std::string source = folder.path + "/entry";
     std::string command = "{ echo '" + std::string(NO_SCROLLING) +

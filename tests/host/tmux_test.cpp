@@ -14,57 +14,52 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/help_box.h"
 #include "tests/host/program_runner.h"
 
 namespace {
 
 const std::string PROGRAM = LAPDOZER_BINARY;
 
-const char* const HELP_TEXTS[] = {
-    "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
-    "Free software by the LAPDOZER developers; it comes with no warranty.",
-    "                                                                    ",
-    "Usage: LAPDOZER               ... returns current delay time.       ",
-    "       LAPDOZER hours,minutes ... reset delay time.                 ",
-    "       LAPDOZER h             ... this help screen.                 ",
-};
-
-std::string repeat(const std::string& text, int count) {
-    std::string result;
-    for (int index = 0; index < count; ++index) result += text;
-    return result;
+// The help box's bytes as the terminal shows them: the double lines as their
+// glyphs, or where the locale has none as ASCII.
+std::string shown(const std::string& bytes, bool glyphs) {
+    std::string text;
+    for (char byte : bytes) {
+        switch (byte) {
+        case help_box::TOP_LEFT: text += glyphs ? "╔" : "+"; break;
+        case help_box::TOP_RIGHT: text += glyphs ? "╗" : "+"; break;
+        case help_box::BOTTOM_LEFT: text += glyphs ? "╚" : "+"; break;
+        case help_box::BOTTOM_RIGHT: text += glyphs ? "╝" : "+"; break;
+        case help_box::HORIZONTAL: text += glyphs ? "═" : "="; break;
+        case help_box::VERTICAL: text += glyphs ? "║" : "|"; break;
+        default: text += byte;
+        }
+    }
+    return text;
 }
 
 // The help box at 80 columns, after its empty first line.
-std::vector<std::string> help_box() {
-    std::vector<std::string> rows{"╔" + repeat("═", 68) + "╗"};
-    for (const char* text : HELP_TEXTS) rows.push_back(std::string("║") + text + "║");
-    rows.push_back("╚" + repeat("═", 68) + "╝");
-    return rows;
-}
-
-// The same box where the locale has no line-drawing glyphs.
-std::vector<std::string> ascii_help_box() {
-    std::vector<std::string> rows{"+" + std::string(68, '=') + "+"};
-    for (const char* text : HELP_TEXTS) rows.push_back(std::string("|") + text + "|");
-    rows.push_back("+" + std::string(68, '=') + "+");
+std::vector<std::string> help_box_rows(bool glyphs = true) {
+    std::vector<std::string> rows;
+    for (const help_box::Line& line : help_box::lines())
+        rows.push_back(shown(line.left + line.middle + line.right, glyphs));
     return rows;
 }
 
 // At 40 columns each 68-byte item goes to a new line and wraps after 40.
 std::vector<std::string> help_rows_at_forty() {
-    std::vector<std::string> rows{"", "╔", repeat("═", 40), repeat("═", 28) + "╗"};
-    for (const char* text : HELP_TEXTS) {
-        std::string line(text);
-        rows.push_back("║");
-        rows.push_back(line.substr(0, 40));
-        rows.push_back(line.substr(40) + "║");
+    std::vector<std::string> rows{""};
+    for (const help_box::Line& line : help_box::lines()) {
+        rows.push_back(shown(std::string(1, line.left), true));
+        rows.push_back(shown(line.middle.substr(0, 40), true));
+        rows.push_back(shown(line.middle.substr(40) + line.right, true));
     }
-    rows.insert(rows.end(), {"╚", repeat("═", 40), repeat("═", 28) + "╝"});
     return rows;
 }
 
@@ -72,28 +67,6 @@ std::vector<std::string> numbered_lines(int first, int last) {
     std::vector<std::string> rows;
     for (int number = first; number <= last; ++number) rows.push_back("line " + std::to_string(number));
     return rows;
-}
-
-std::string run(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string output = read_all(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return output;
 }
 
 struct Expected {
@@ -107,8 +80,8 @@ struct Expected {
 class Pane {
 public:
     Pane(int columns, int rows, const std::string& before, const std::string& command) {
-        char folder[] = "/tmp/lapdozer-pane-XXXXXX";
-        folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        folder_ = temporary_template("lapdozer-pane");
+        if (mkdtemp(folder_.data()) == nullptr) throw std::runtime_error("no temporary folder");
         socket_ = folder_ + "/tmux";
         std::string state = folder_ + "/state";
         // The shell outlives a Ctrl-C that ends the program, to tell the end.
@@ -118,12 +91,12 @@ public:
     }
     ~Pane() {
         tmux({"kill-server"});
-        run({"rm", "-rf", folder_});
+        command_output({"rm", "-rf", folder_});
     }
 
     std::string tmux(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-        return run(arguments);
+        return command_output(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
     // Waits until the pane's rows are as wanted, at most a few seconds.
@@ -175,7 +148,7 @@ private:
 class Terminal : public testing::Test {
 protected:
     void SetUp() override {
-        if (run({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
+        if (command_output({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
         setenv("LC_ALL", "C.UTF-8", 1);
     }
 };
@@ -198,20 +171,20 @@ struct PaneCase {
 TEST_F(Terminal, ScreensAsThePcShowsThem) {
     const std::vector<std::string> forty = help_rows_at_forty();
     const PaneCase cases[] = {
-        {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box()}}, 0, 9}},
-        {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box()}}, 0, 9}},
-        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, ascii_help_box()}}, 0, 9}},
+        {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box_rows()}}, 0, 9}},
+        {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box_rows()}}, 0, 9}},
+        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, help_box_rows(false)}}, 0, 9}},
         {"help from the last row, 80x25", 80, 25, earlier_output(30), "h",
-         {{{0, numbered_lines(17, 30)}, {15, help_box()}, {24, {"status"}}}, 0, 23}},
+         {{{0, numbered_lines(17, 30)}, {15, help_box_rows()}, {24, {"status"}}}, 0, 23}},
         {"help from the last row, 80x50", 80, 50, earlier_output(60), "h",
-         {{{0, numbered_lines(22, 60)}, {40, help_box()}, {49, {"status"}}}, 0, 48}},
+         {{{0, numbered_lines(22, 60)}, {40, help_box_rows()}, {49, {"status"}}}, 0, 48}},
         {"help at 40 columns", 40, 25, "", "h",
          {{{0, std::vector<std::string>(forty.begin() + 2, forty.end())}}, 0, 23}},
-        {"help near the top, 120x40", 120, 40, "echo hello; ", "h", {{{0, {"hello"}}, {2, help_box()}}, 0, 10}},
+        {"help near the top, 120x40", 120, 40, "echo hello; ", "h", {{{0, {"hello"}}, {2, help_box_rows()}}, 0, 10}},
         {"help from the last row, 120x40", 120, 40, earlier_output(50), "h",
-         {{{0, numbered_lines(22, 50)}, {30, help_box()}, {39, {"status"}}}, 0, 38}},
+         {{{0, numbered_lines(22, 50)}, {30, help_box_rows()}, {39, {"status"}}}, 0, 38}},
         {"help from the last row, 80x24", 80, 24, earlier_output(50), "h",
-         {{{0, numbered_lines(37, 50)}, {14, {"status"}}, {15, help_box()}}, 0, 23}},
+         {{{0, numbered_lines(37, 50)}, {14, {"status"}}, {15, help_box_rows()}}, 0, 23}},
         {"result line", 80, 25, "echo hello; ", "1,30",
          {{{0, {"hello", "Delay time until standby, reset to 1 hour(s), 30 minute(s)."}}}, 0, 2}},
         {"output redirected", 80, 25, "echo hello; ", "h >/dev/null", {{{0, {"hello"}}}, 0, 1}},
@@ -360,7 +333,7 @@ std::function<bool(std::vector<std::string>)> last_rows_are(std::vector<std::str
 // leaves the terminal alone until it is in the foreground again: the
 // system stops it at its key read, or at the mode change for it.
 TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const std::string prompt = "Hit any key to return to system";
     enum class Stop { suspend_key, suspend_key_and_bg, started_in_background };
     struct StopCase {
@@ -425,7 +398,7 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
@@ -489,7 +462,7 @@ class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSw
 // region is whole, its cursor shows, its modes are as before and the
 // shell's line holds only what was typed.
 TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const StopSweep& sweep = GetParam();
     std::string launcher = STOP_LAUNCHER;
     std::string path = PROGRAM.substr(0, PROGRAM.rfind('/')) + ":" + launcher.substr(0, launcher.rfind('/'));
