@@ -82,7 +82,6 @@ std::string read_file(const std::string& path);
 std::string masked_error_address(std::string output);
 void write_file(const std::string& path, const std::string& bytes);
 
-#include <chrono>
 // The host build run as a DOS run of LAPDOZER.COM: the command tail as its
 // one argument, the environment's NAME=value entries, the BIOS bytes
 // 0040:00C9 and 0040:00C8 starting at the hours and minutes given. Its
@@ -93,6 +92,17 @@ struct HostRun {
 };
 HostRun run_host_build(const std::string& tail, const std::vector<std::string>& environment, uint8_t hours,
                        uint8_t minutes);
+
+// What the terminal and its user do during a run.
+struct TerminalScript {
+    std::string typed_ahead;  // keys waiting before the program starts
+    std::string key = "k";    // the bytes of one key press, sent for the key prompt
+    bool answers = true;      // whether the cursor-position request is answered
+    std::chrono::microseconds answer_after{0};  // from the request
+    std::string typed_in_wait;  // keys typed as soon as the request has come
+    int signal = 0;           // sent to the program, 0 for none
+    std::chrono::microseconds signal_after{0};  // from the program's start
+};
 
 // A new pseudo-terminal of 80 x 25, the controlling terminal of the program
 // that it runs, with standard input and output on it: it answers the
