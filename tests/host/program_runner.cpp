@@ -194,6 +194,7 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
     });
     steady_clock::time_point started = steady_clock::now();
     signal_in_wait = false;
+    request_after = std::chrono::microseconds{-1};
     close(error_pipe[1]);
     const std::string request = "\x1b[6n";
     const std::string prompt = "Hit any key to return to system";
@@ -222,6 +223,8 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
         now = steady_clock::now();
         for (size_t asked; (asked = outcome.output.find(request, asked_up_to)) != std::string::npos;) {
             asked_up_to = asked + request.size();
+            if (request_after.count() < 0)
+                request_after = std::chrono::duration_cast<std::chrono::microseconds>(now - started);
             if (script.answers) answers_due.push_back(now + script.answer_after);
             if (!script.typed_in_wait.empty() &&
                 write(master_, script.typed_in_wait.data(), script.typed_in_wait.size()) !=

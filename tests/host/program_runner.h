@@ -119,6 +119,8 @@ public:
     int signal = 0;
     // Whether the script's signal was sent between a request and its answer.
     bool signal_in_wait = false;
+    // When the first cursor-position request came, from the program's start.
+    std::chrono::microseconds request_after{-1};
     // Whether the terminal's modes are those it had before the run.
     bool modes_as_found() const;
     // The bytes that wait to be read from the terminal, as the shell would

@@ -98,17 +98,26 @@ TEST_F(TerminalInput, KeyTypedDuringTheWaitIsToldByTheBell) {
     EXPECT_EQ(outcome.output.find('\a'), std::string::npos);
 }
 
-// Each signal that ends the program, sent at 10-microsecond steps from its
-// start through the wait for the answer (which the terminal gives 300
-// microseconds after the request) into the drawing: the program ends by the
-// signal, and neither the answer nor any byte of it waits for the shell.
+// Each signal that ends the program, sent at 10-microsecond steps from
+// before the request through the wait for the answer (which the terminal
+// gives 300 microseconds after the request) into the drawing: the program
+// ends by the signal, and neither the answer nor any byte of it waits for
+// the shell. Where the request comes is measured first, as a build with the
+// sanitizers starts more slowly.
 TEST_F(TerminalInput, EndingSignalNeverLeavesTheAnswerToTheShell) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    long asked = 0;
+    for (int round = 0; round < 5; ++round) {
+        run_at_terminal({"h"}, {});
+        asked = std::max(asked, static_cast<long>(terminal.request_after.count()));
+    }
+    ASSERT_GT(asked, 0);
+    long first = std::max(0L, asked - 500);
     for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         int runs = 0;
         int in_wait = 0;
-        for (int delay = 0; delay <= 2500; delay += 10, ++runs) {
+        for (long delay = first; delay <= first + 1500; delay += 10, ++runs) {
             std::string where = std::string(strsignal(number)) + " at " + std::to_string(delay) + " microseconds";
             TerminalScript script;
             script.answer_after = std::chrono::microseconds(300);
