@@ -174,7 +174,8 @@ inline void full_multiplication(const Unsigned64& left, const Unsigned64& right,
 }  // namespace word_spelling
 
 // The spelling of the build, chosen by a constant: both are compiled
-// everywhere, and the other one drops out.
+// everywhere, and the other one drops out. A conditional expression, as
+// Open Watcom warns of an if whose condition is constant.
 inline void shift_left_once(Unsigned64& value) {
     LAPDOZER_16_BIT ? word_spelling::shift_left_once(value) : portable_spelling::shift_left_once(value);
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +38,16 @@ std::string modes_of(int terminal) {
     termios modes{};
     tcgetattr(terminal, &modes);
     return std::string(reinterpret_cast<const char*>(&modes), sizeof modes);
+}
+
+// Whether the process waits in a read of its standard input: a key sent
+// then is the one it reads, not one that it throws away before.
+bool reads_its_input(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    std::string number;
+    std::string first;
+    file >> number >> first;
+    return number == std::to_string(SYS_read) && first == "0x0";
 }
 
 }  // namespace
@@ -147,11 +158,32 @@ PseudoTerminal::~PseudoTerminal() {
 
 bool PseudoTerminal::modes_as_found() const { return modes_of(terminal_) == modes_found_; }
 
-Outcome PseudoTerminal::run(const Invocation& invocation) {
+std::string PseudoTerminal::input_left() {
+    termios modes{};
+    tcgetattr(terminal_, &modes);
+    termios raw = modes;
+    // Out of line editing, a line begun is there to be read.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(terminal_, TCSANOW, &raw);
+    std::string left;
+    char block[4096];
+    for (ssize_t got; (got = read(terminal_, block, sizeof block)) > 0;) left.append(block, static_cast<size_t>(got));
+    tcsetattr(terminal_, TCSANOW, &modes);
+    return left;
+}
+
+Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& script) {
+    using std::chrono::steady_clock;
     int error_pipe[2];
     if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
     // Keys sent for an earlier run that ended before it read them go.
     tcflush(terminal_, TCIFLUSH);
+    if (!script.typed_ahead.empty() &&
+        write(master_, script.typed_ahead.data(), script.typed_ahead.size()) !=
+            static_cast<ssize_t>(script.typed_ahead.size()))
+        throw std::runtime_error("keys not typed");
     pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         setsid();
         int terminal = open(path_.c_str(), O_RDWR);
@@ -160,34 +192,62 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
         dup2(terminal, 1);
         dup2(error_pipe[1], 2);
     });
+    steady_clock::time_point started = steady_clock::now();
+    signal_in_wait = false;
+    request_after = std::chrono::microseconds{-1};
     close(error_pipe[1]);
     const std::string request = "\x1b[6n";
     const std::string prompt = "Hit any key to return to system";
     Outcome outcome;
-    size_t answered = 0;
+    size_t asked_up_to = 0;
+    std::vector<steady_clock::time_point> answers_due;
+    bool signalled = script.signal == 0;
     int status = 0;
     bool ended = false;
     // The key goes at most every 50 ms, until the program has read one.
-    std::chrono::steady_clock::time_point key_sent{};
+    steady_clock::time_point key_sent{};
     while (!ended) {
+        steady_clock::time_point now = steady_clock::now();
+        // Short rounds, so that the end of the program is seen soon.
+        steady_clock::time_point next = now + std::chrono::milliseconds(1);
+        if (!signalled) next = std::min(next, started + script.signal_after);
+        for (steady_clock::time_point due : answers_due) next = std::min(next, due);
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(next - now, steady_clock::duration{}));
+        timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
         pollfd waiting{master_, POLLIN, 0};
-        if (poll(&waiting, 1, 50) > 0) {
+        if (ppoll(&waiting, 1, &timeout, nullptr) > 0) {
             char block[4096];
             ssize_t got = read(master_, block, sizeof block);
             if (got > 0) outcome.output.append(block, static_cast<size_t>(got));
         }
-        size_t asked = outcome.output.find(request, answered);
-        if (asked != std::string::npos) {
-            answered = asked + request.size();
-            if (write(master_, "\x1b[1;1R", 6) != 6) break;
-        } else if (outcome.output.find(prompt) != std::string::npos &&
-                   std::chrono::steady_clock::now() - key_sent >= std::chrono::milliseconds(50)) {
-            if (write(master_, "k", 1) != 1) break;
-            key_sent = std::chrono::steady_clock::now();
+        now = steady_clock::now();
+        for (size_t asked; (asked = outcome.output.find(request, asked_up_to)) != std::string::npos;) {
+            asked_up_to = asked + request.size();
+            if (request_after.count() < 0)
+                request_after = std::chrono::duration_cast<std::chrono::microseconds>(now - started);
+            if (script.answers) answers_due.push_back(now + script.answer_after);
+            if (!script.typed_in_wait.empty() &&
+                write(master_, script.typed_in_wait.data(), script.typed_in_wait.size()) !=
+                    static_cast<ssize_t>(script.typed_in_wait.size()))
+                break;
         }
-        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!signalled && now >= started + script.signal_after) {
+            kill(child, script.signal);
+            signalled = true;
+            signal_in_wait = !answers_due.empty();
+        }
+        // A terminal answers whether or not the program still waits.
+        while (!answers_due.empty() && answers_due.front() <= now) {
+            if (write(master_, "\x1b[1;1R", 6) != 6) break;
+            answers_due.erase(answers_due.begin());
+        }
+        if (outcome.output.find(prompt) != std::string::npos && now - key_sent >= std::chrono::milliseconds(50) &&
+            (!invocation.wrapper.empty() || reads_its_input(child))) {
+            if (write(master_, script.key.data(), script.key.size()) != static_cast<ssize_t>(script.key.size())) break;
+            key_sent = now;
+        }
+        ended = answers_due.empty() && waitpid(child, &status, WNOHANG) == child;
     }
-    if (!ended) waitpid(child, &status, 0);
     for (pollfd left{master_, POLLIN, 0}; poll(&left, 1, 0) > 0;) {
         char block[4096];
         ssize_t got = read(master_, block, sizeof block);
@@ -197,6 +257,7 @@ Outcome PseudoTerminal::run(const Invocation& invocation) {
     outcome.errors = read_all(error_pipe[0]);
     close(error_pipe[0]);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,17 @@ struct HostRun {
 HostRun run_host_build(const std::string& tail, const std::vector<std::string>& environment, uint8_t hours,
                        uint8_t minutes);
 
+// What the terminal and its user do during a run.
+struct TerminalScript {
+    std::string typed_ahead;  // keys waiting before the program starts
+    std::string key = "k";    // the bytes of one key press, sent for the key prompt
+    bool answers = true;      // whether the cursor-position request is answered
+    std::chrono::microseconds answer_after{0};  // from the request
+    std::string typed_in_wait;  // keys typed as soon as the request has come
+    int signal = 0;           // sent to the program, 0 for none
+    std::chrono::microseconds signal_after{0};  // from the program's start
+};
+
 // A new pseudo-terminal of 80 x 25, the controlling terminal of the program
 // that it runs, with standard input and output on it: it answers the
 // cursor-position request as at row 1, column 1, and sends a key for as long
@@ -101,10 +113,19 @@ public:
     PseudoTerminal();
     ~PseudoTerminal();
     const std::string& path() const { return path_; }
-    // What the terminal received is the outcome's output.
-    Outcome run(const Invocation& invocation);
+    // What the terminal received is the outcome's output; the status is -1
+    // when a signal ended the program, whose number is then in signal.
+    Outcome run(const Invocation& invocation, const TerminalScript& script = {});
+    int signal = 0;
+    // Whether the script's signal was sent between a request and its answer.
+    bool signal_in_wait = false;
+    // When the first cursor-position request came, from the program's start.
+    std::chrono::microseconds request_after{-1};
     // Whether the terminal's modes are those it had before the run.
     bool modes_as_found() const;
+    // The bytes that wait to be read from the terminal, as the shell would
+    // read them next; they are taken.
+    std::string input_left();
 
 private:
     int master_ = -1;

@@ -395,6 +395,45 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
     }
 }
 
+// Keys typed while an earlier command runs, before the program starts: the
+// shell runs them byte for byte once the program has ended, and the screen
+// is drawn all the same. The typed command writes its text to a file.
+TEST_F(Terminal, KeysTypedAheadReachTheShell) {
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "cd " + pane.folder(), "Enter"});
+    for (size_t count : {1u, 10u, 63u, 64u, 70u, 130u}) {
+        std::string where = std::to_string(count) + " bytes";
+        // "echo TEXT >t" and Enter make the count; one byte is Enter alone.
+        std::string text = count > 9 ? std::string(count - 9, 'y') : "";
+        std::string typed = count > 9 ? "echo " + text + " >t" : "";
+        pane.tmux({"send-keys", "clear; rm -f t; sleep 0.3; lapdozer h; ls t 2>/dev/null | wc -l >n", "Enter"});
+        pane.tmux({"send-keys", "-l", typed});
+        pane.tmux({"send-keys", "Enter"});
+        ASSERT_TRUE(pane.wait_for_text("this help screen.")) << where;
+        ASSERT_TRUE(pane.wait_until([&](const std::vector<std::string>&) {
+            return read_file(pane.folder() + "/n") == "0\n" &&
+                   (count <= 9 || read_file(pane.folder() + "/t") == text + "\n");
+        })) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"$"}))) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        std::vector<std::string> shown = pane.rows();
+        auto box_end = std::find_if(shown.begin(), shown.end(),
+                                    [](const std::string& row) { return row.rfind("╚", 0) == 0; });
+        ASSERT_NE(box_end, shown.end()) << where;
+        // Below the box only the shell's prompt with the typed line, then
+        // the prompt after it.
+        std::vector<std::string> after(box_end + 1, shown.end());
+        while (!after.empty() && after.back().empty()) after.pop_back();
+        std::vector<std::string> expected{"$", "$"};
+        if (count > 9) expected = {"$ " + typed.substr(0, 78), "$"};
+        if (count > 9 && typed.size() > 78) expected.insert(expected.begin() + 1, typed.substr(78));
+        EXPECT_EQ(after, expected) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        unlink((pane.folder() + "/n").c_str());
+    }
+}
+
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {
@@ -404,7 +443,7 @@ TEST_F(Terminal, StopWhileWaitingForTheLock) {
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
     pane.tmux(
         {"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
-    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " 300000 " +
+    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " job 300000 " +
                                 pane.folder() + "/stops " + PROGRAM,
                "Enter"});
     auto started = std::chrono::steady_clock::now();
@@ -441,7 +480,9 @@ std::string system_call_of(const std::string& process) {
 
 struct StopSweep {
     const char* name;
-    int first;  // microseconds after the start
+    const char* launcher;  // how the launcher stops: at-once or job
+    const char* run;       // what the program does: report, or screen output and report
+    int first;             // microseconds after the start
     int last;
     int step;
 };
@@ -452,25 +493,37 @@ class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSw
 
 // Ctrl-Z at any moment of a run that reports an error at the terminal: the
 // start, the cursor-position request and its answer, the drawing, the
-// report and the wait for a key. While the program is stopped, and after
-// fg and a key have ended it, the terminal's scroll region is whole, its
-// cursor shows, its modes are as before and the shell's line holds only
-// what was typed.
+// report and the wait for a key; the launcher of the program stops at once,
+// as "sh -c" does, or after the program, as a shell does with its job.
+// While the program is stopped, nothing more of it reaches the terminal:
+// below the shell's word of the stop there is only what the shell writes.
+// Then and after fg and a key have ended the program, the terminal's scroll
+// region is whole, its cursor shows, its modes are as before and the
+// shell's line holds only what was typed.
 TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
     if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const StopSweep& sweep = GetParam();
-    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
-    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    std::string launcher = STOP_LAUNCHER;
+    std::string path = PROGRAM.substr(0, PROGRAM.rfind('/')) + ":" + launcher.substr(0, launcher.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + path + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
     const std::string log = pane.folder() + "/stops";
-    pane.tmux({"send-keys", "s=$(stty -g)", "Enter"});
-    auto terminal_whole = [&pane](const std::string& where) {
+    const bool screen_output = std::string(sweep.run) == "screen";
+    // A folder where the state file should be: the result line's first item
+    // is on the screen when reading the file fails.
+    pane.tmux({"send-keys", "cd " + pane.folder() + "; s=$(stty -g)" +
+                                (screen_output ? "; mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area" : ""),
+               "Enter"});
+    const std::string check = "[ \"$(stty -g)\" = \"$s\" ] && echo same mode";
+    auto terminal_whole = [&pane, &check](const std::string& where) {
         EXPECT_EQ(pane.tmux({"display", "-p", "#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag}"}),
                   "0 24 1\n")
             << where;
-        pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+        pane.tmux({"send-keys", check, "Enter"});
         EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"}))) << where;
     };
+    const std::string command = std::string("stop_launcher ") + sweep.launcher + " ";
+    const std::string arguments = screen_output ? "" : " 40000";
     int stops = 0;
     for (int delay = sweep.first; delay <= sweep.last; delay += sweep.step, ++stops) {
         std::string where = std::to_string(delay) + " microseconds";
@@ -481,15 +534,23 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
             return !shown.empty() && shown[0] == "$" &&
                    std::all_of(shown.begin() + 1, shown.end(), [](const std::string& row) { return row.empty(); });
         })) << where;
-        pane.tmux({"send-keys", std::string(STOP_LAUNCHER) + " " + std::to_string(delay) + " " + log +
-                                    " " + PROGRAM + " 40000",
-                   "Enter"});
+        const std::string started = command + std::to_string(delay) + " stops lapdozer" + arguments;
+        pane.tmux({"send-keys", started, "Enter"});
         ASSERT_TRUE(pane.wait_for_text("Stopped")) << where;
         ASSERT_TRUE(pane.wait_until([](std::vector<std::string> shown) {
             while (!shown.empty() && shown.back().empty()) shown.pop_back();
             return !shown.empty() && shown.back() == "$";
         })) << where << "\n" << pane.tmux({"capture-pane", "-p"});
         terminal_whole(where + ", stopped");
+        std::vector<std::string> shown = pane.rows();
+        while (!shown.empty() && shown.back().empty()) shown.pop_back();
+        auto stopped = std::find_if(shown.rbegin(), shown.rend(),
+                                    [](const std::string& row) { return row.rfind("[1]+  Stopped ", 0) == 0; });
+        ASSERT_NE(stopped, shown.rend()) << where;
+        EXPECT_EQ(*stopped, "[1]+  Stopped                 " + started) << where;
+        EXPECT_EQ(std::vector<std::string>(stopped.base(), shown.end()),
+                  (std::vector<std::string>{"$ " + check, "same mode", "$"}))
+            << where << "\n" << pane.tmux({"capture-pane", "-p"});
         pane.tmux({"send-keys", "fg", "Enter"});
         std::string line;
         std::istringstream lines(read_file(log));
@@ -502,7 +563,9 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
             waiting = system_call_of(process) == std::to_string(SYS_read) + " 0x0";
             if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(waiting) << where;
+        ASSERT_TRUE(waiting) << where << ", in system call " << system_call_of(process) << "\n"
+                             << read_file("/proc/" + process + "/status").substr(0, 200)
+                             << pane.tmux({"capture-pane", "-p"});
         pane.tmux({"send-keys", "x"});
         ASSERT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system", "$"}))) << where;
         terminal_whole(where + ", ended");
@@ -510,16 +573,29 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
     std::map<std::string, int> places;
     std::istringstream lines(read_file(log));
     for (std::string line; std::getline(lines, line);) ++places[stopped_in(line.substr(line.find(' ') + 1))];
+    std::cout << stops << " stops, each held\n";
     for (const auto& [place, count] : places) std::cout << count << " stopped in " << place << "\n";
 }
 
 // The first three milliseconds take the start, the request and its answer,
 // the drawing and the report, a few hundred microseconds each.
 const StopSweep SWEEPS[] = {
-    {"From0To490", 0, 490, 10},         {"From500To990", 500, 990, 10},
-    {"From1000To1490", 1000, 1490, 10}, {"From1500To1990", 1500, 1990, 10},
-    {"From2000To2490", 2000, 2490, 10}, {"From2500To2990", 2500, 2990, 10},
-    {"KeyWait", 3000, 43000, 5000},
+    {"AtOnceFrom0To490", "at-once", "report", 0, 490, 10},
+    {"AtOnceFrom500To990", "at-once", "report", 500, 990, 10},
+    {"AtOnceFrom1000To1490", "at-once", "report", 1000, 1490, 10},
+    {"AtOnceFrom1500To1990", "at-once", "report", 1500, 1990, 10},
+    {"AtOnceFrom2000To2490", "at-once", "report", 2000, 2490, 10},
+    {"AtOnceFrom2500To2990", "at-once", "report", 2500, 2990, 10},
+    {"AtOnceKeyWait", "at-once", "report", 3000, 43000, 5000},
+    {"AtOnceScreenOutput", "at-once", "screen", 0, 2990, 30},
+    {"JobFrom0To490", "job", "report", 0, 490, 10},
+    {"JobFrom500To990", "job", "report", 500, 990, 10},
+    {"JobFrom1000To1490", "job", "report", 1000, 1490, 10},
+    {"JobFrom1500To1990", "job", "report", 1500, 1990, 10},
+    {"JobFrom2000To2490", "job", "report", 2000, 2490, 10},
+    {"JobFrom2500To2990", "job", "report", 2500, 2990, 10},
+    {"JobKeyWait", "job", "report", 3000, 43000, 5000},
+    {"JobScreenOutput", "job", "screen", 0, 2990, 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopSweepTest, testing::ValuesIn(SWEEPS),

@@ -7,26 +7,17 @@
 #include <cstring>
 
 #include "runtime/numbers/unsigned64.h"
+#include "tests/unsigned64_cases.h"
 
 namespace {
-
-// Values that reach every carry: zero and one, the ends of each word and
-// each half, the top bit, alternate bits, and significands of the
-// conversion (10^18 - 1, the overflow threshold, a power of ten).
-const uint64_t VALUES[] = {
-    0x0000000000000000, 0x0000000000000001, 0x000000000000FFFF, 0x0000000000010000, 0x00000000FFFFFFFF,
-    0x0000000100000000, 0x0000FFFF0000FFFF, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, 0x8000000000000001,
-    0xAAAAAAAAAAAAAAAA, 0x5555555555555555, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFF,
-    0x0DE0B6B3A763FFFF, 0xFFFFFFFFFFFFFC00, 0xCCCCCCCCCCCCCCCD, 0x8E1BC9BF04000000,
-};
 
 unsigned __int128 product_of(uint64_t left, uint64_t right) { return static_cast<unsigned __int128>(left) * right; }
 uint64_t low_of(unsigned __int128 value) { return static_cast<uint64_t>(value); }
 uint64_t high_of(unsigned __int128 value) { return static_cast<uint64_t>(value >> 64); }
 
 TEST(Unsigned64, FullMultiplicationInBothSpellings) {
-    for (uint64_t left : VALUES) {
-        for (uint64_t right : VALUES) {
+    for (uint64_t left : UNSIGNED64_CASES) {
+        for (uint64_t right : UNSIGNED64_CASES) {
             unsigned __int128 expected = product_of(left, right);
             Unsigned128 in_words;
             Unsigned128 portable;
@@ -44,7 +35,7 @@ TEST(Unsigned64, FullMultiplicationInBothSpellings) {
 TEST(Unsigned64, MultiplyAddInBothSpellings) {
     const uint16_t factors[] = {0, 1, 10, 10000, 0xFFFF};
     const uint8_t addends[] = {0, 9, 0xFF};
-    for (uint64_t value : VALUES) {
+    for (uint64_t value : UNSIGNED64_CASES) {
         for (uint16_t factor : factors) {
             for (uint8_t addend : addends) {
                 Unsigned64 in_words = from_uint64(value);
@@ -60,7 +51,7 @@ TEST(Unsigned64, MultiplyAddInBothSpellings) {
 }
 
 TEST(Unsigned64, ShiftsInBothSpellings) {
-    for (uint64_t value : VALUES) {
+    for (uint64_t value : UNSIGNED64_CASES) {
         Unsigned64 in_words = from_uint64(value);
         Unsigned64 portable = from_uint64(value);
         word_spelling::shift_left_once(in_words);
@@ -81,7 +72,7 @@ TEST(Unsigned64, ShiftsInBothSpellings) {
 
 // The operations with one spelling, against the host's integers.
 TEST(Unsigned64, ComparisonsBitsAndAddition) {
-    for (uint64_t left : VALUES) {
+    for (uint64_t left : UNSIGNED64_CASES) {
         Unsigned64 value = from_uint64(left);
         EXPECT_EQ(low_half(value), static_cast<uint32_t>(left));
         EXPECT_EQ(high_half(value), static_cast<uint32_t>(left >> 32));
@@ -91,7 +82,7 @@ TEST(Unsigned64, ComparisonsBitsAndAddition) {
         Unsigned64 sum = value;
         increment(sum);
         EXPECT_EQ(to_uint64(sum), left + 1) << std::hex << left;
-        for (uint64_t right : VALUES) {
+        for (uint64_t right : UNSIGNED64_CASES) {
             Unsigned64 other = from_uint64(right);
             SCOPED_TRACE(testing::Message() << std::hex << left << " and " << right);
             EXPECT_EQ(value == other, left == right);
