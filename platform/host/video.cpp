@@ -137,6 +137,8 @@ constinit bool stops_held = false;
 constinit volatile sig_atomic_t terminal_taken_back = 0;
 // Set when the program goes on after a stop.
 constinit volatile sig_atomic_t continued = 0;
+// Counts every continue, for a stop that the program asks for itself.
+constinit volatile sig_atomic_t continues = 0;
 
 // A capability's bytes without its padding ($<...>), which is for terminals
 // that need time; they are given none.
@@ -401,6 +403,7 @@ void restore_terminal(int number) {
 // background, where the shell keeps it.
 void take_terminal_again() {
     continued = 1;
+    continues = continues + 1;
     host::reapply_terminal_modes();
     if (!host::in_foreground(1)) return;
     const SignalSequences& made = signal_sequences[sequences_made];
@@ -661,6 +664,8 @@ void output_flushed() {
 }
 
 bool output_holds_screen_control() { return terminal.control_buffered; }
+
+int times_continued() { return continues; }
 
 void hold_stops() {
     if (stops_held || terminal.taken_back_anytime) return;

@@ -434,6 +434,30 @@ TEST_F(Terminal, KeysTypedAheadReachTheShell) {
     }
 }
 
+// Started in the background, the help screen waits for the foreground: the
+// program stops before its first screen control, as a job stops that writes
+// to a terminal set to stop it, again after bg, and draws after fg.
+TEST_F(Terminal, ScreenControlWaitsForTheForeground) {
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i -b");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "lapdozer h &", "Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Stopped"));
+    pane.tmux({"send-keys", "bg", "Enter"});
+    ASSERT_TRUE(pane.wait_until([](const std::vector<std::string>& shown) {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& row) { return row.find("Stopped") != std::string::npos; }) == 2;
+    })) << pane.tmux({"capture-pane", "-p"});
+    pane.tmux({"send-keys", "jobs -l", "Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Stopped (tty output)"));
+    EXPECT_EQ(pane.tmux({"capture-pane", "-p"}).find("help screen"), std::string::npos) << "drawn from the background";
+    pane.tmux({"send-keys", "fg", "Enter"});
+    EXPECT_TRUE(pane.wait_for_text("this help screen.")) << pane.tmux({"capture-pane", "-p"});
+    EXPECT_TRUE(pane.wait_until(last_rows_are({help_box_rows().back(), "$"}))) << pane.tmux({"capture-pane", "-p"});
+    EXPECT_EQ(pane.cursor().substr(0, 1), "1");
+}
+
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {
