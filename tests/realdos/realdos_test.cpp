@@ -418,11 +418,11 @@ TEST_F(RealDos, FullDisk) {
 }
 
 // The output file, there already, on a write-protected floppy. FreeDOS and
-// MS-DOS alike keep the written sectors in their buffers until the file is
-// closed, which the parent does after the run: the run itself meets no
-// error, and ends with everything put back, and the floppy stays as it
-// was. One boot each, since the parent's failing
-// close is left to the next run.
+// MS-DOS alike keep the written sectors in their buffers while the program
+// runs, and try the drive only as it ends, once they have put the parent's
+// handler of interrupt 24h back: the run itself meets no error, and ends
+// with everything put back, and the floppy stays as it was. One boot each,
+// since the parent's failing close is left to the next run.
 TEST_F(RealDos, WriteProtectedFloppy) {
     const std::string disk = with_file(empty_floppy(), "OUT.TXT", "");
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}})
