@@ -45,18 +45,13 @@ uint16_t x87_control_word() { return x87::BUILT ? x87::control_word() : 0; }
 
 // Runs the program and checks its outcome beside the order of its steps:
 // after the end every vector and every setting it took over is as it found
-// them. Ctrl-C's vector alone may hold the coprocessor's entry, which the
-// system replaces when the program ends.
+// them.
 void run_and_expect_as_found(const std::string& name) {
     platform_double::State found = state;
     uint16_t control_word = x87_control_word();
     platform_double::run_program();
-    for (unsigned number = 0; number < 256; ++number) {
-        platform::InterruptVector vector = state.vectors[number];
-        if (number == 0x23 && vector == platform::handler_vector(platform::RunTimeHandler::coprocessor_break))
-            continue;
-        EXPECT_EQ(vector, found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
-    }
+    for (unsigned number = 0; number < 256; ++number)
+        EXPECT_EQ(state.vectors[number], found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
     EXPECT_EQ(state.break_checking, found.break_checking) << name;
     EXPECT_EQ(state.mask_register, found.mask_register) << name;
     EXPECT_EQ(state.interrupts_enabled, found.interrupts_enabled) << name;
@@ -64,23 +59,32 @@ void run_and_expect_as_found(const std::string& name) {
 }
 
 // The floating-point set-up's vectors: 02h and 23h with a coprocessor, then
-// 34h to 3Eh saved and 34h to 3Dh set.
+// 34h to 3Dh, each read once, just before its first change.
 std::vector<std::string> floating_point_start(bool coprocessor) {
     std::vector<std::string> steps;
-    if (coprocessor)
-        steps = {"get 02", "get 23", "set 02 " + COPROCESSOR_FAULT, "set 23 " + COPROCESSOR_BREAK};
-    for (unsigned number = 0x34; number <= 0x3E; ++number) steps.push_back("get " + platform_double::hex(number, 2));
-    for (unsigned number = 0x34; number <= 0x3D; ++number)
+    if (coprocessor) steps = {"get 02", "set 02 " + COPROCESSOR_FAULT, "get 23", "set 23 " + COPROCESSOR_BREAK};
+    for (unsigned number = 0x34; number <= 0x3D; ++number) {
+        steps.push_back("get " + platform_double::hex(number, 2));
         steps.push_back("set " + platform_double::hex(number, 2) + " " + ARITHMETIC);
+    }
     return steps;
 }
 
-// Its shut-down: 34h to 3Eh back, then 02h with a coprocessor.
+// Its shut-down: 34h to 3Dh back, then 02h with a coprocessor.
 std::vector<std::string> floating_point_end(bool coprocessor) {
     std::vector<std::string> steps;
-    for (unsigned number = 0x34; number <= 0x3E; ++number)
+    for (unsigned number = 0x34; number <= 0x3D; ++number)
         steps.push_back("set " + platform_double::hex(number, 2) + " 0600:00" + platform_double::hex(number, 2));
     if (coprocessor) steps.emplace_back("set 02 F000:0202");
+    return steps;
+}
+
+// The last of the end steps: what the ledger still holds, Ctrl-C's vector
+// with a coprocessor.
+std::vector<std::string> last_steps(bool coprocessor) {
+    std::vector<std::string> steps;
+    if (coprocessor) steps.emplace_back("set 23 0123:2323");
+    steps.emplace_back("terminate");
     return steps;
 }
 
@@ -90,23 +94,23 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
 }
 
 std::vector<std::string> start_steps(bool coprocessor) {
-    return joined(joined({"version", "shrink memory", "get 00"}, floating_point_start(coprocessor)),
+    return joined(joined({"version", "shrink memory"}, floating_point_start(coprocessor)),
                   {
-                      "cli", "get 00", "get 04", "get 24", "set 00 " + DIVIDE, "set 04 " + OVERFLOW_TRAP,
-                      "set 24 " + CRITICAL, "restore sti",
-                      "get EF", "get F0", "get 09", "set EF F000:0909", "get 08", "set F0 F000:0808", "get 1C",
+                      "cli", "get 00", "set 00 " + DIVIDE, "get 04", "set 04 " + OVERFLOW_TRAP,
+                      "get 24", "set 24 " + CRITICAL, "restore sti",
+                      "get 09", "get EF", "set EF F000:0909", "get 08", "get F0", "set F0 F000:0808", "get 1C",
                       "low 0512 1C", "low 0513 1C", "low 0514 00", "low 0515 F0",
                       "get break", "set break 0",
                   });
 }
 
 std::vector<std::string> end_steps(bool coprocessor) {
-    return joined(joined({"port 21 B9", "cli", "set 1C F000:1C1C", "get EF", "set 09 F000:0909", "set EF 0000:EFEF",
-                          "set F0 0000:F0F0", "port 21 B8", "sti",
+    // Vectors 1Ch and 09h get back the values that they hold: no call.
+    return joined(joined({"port 21 B9", "cli", "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8", "sti",
                           "set break 1",
                           "cli", "set 00 0070:1111", "set 04 0070:4444", "set 24 0123:2424", "restore sti"},
                          floating_point_end(coprocessor)),
-                  {"set 00 0070:1111", "terminate"});
+                  last_steps(coprocessor));
 }
 
 // The double's equipment word reports a coprocessor.
@@ -148,11 +152,7 @@ TEST(Frame, FloatingPointVectorsByArithmetic) {
         EXPECT_EQ(state.vectors[0x02], (platform::InterruptVector{0x0202, 0xF000})) << entry.name;
         for (uint8_t number = 0x34; number <= 0x3E; ++number)
             EXPECT_EQ(state.vectors[number], arithmetic_vector_found(number)) << entry.name << " " << int(number);
-        // Ctrl-C is left to the system to put back when the program ends.
-        platform::InterruptVector ctrl_c = entry.coprocessor
-                                               ? platform::handler_vector(platform::RunTimeHandler::coprocessor_break)
-                                               : platform::InterruptVector{0x2323, 0x0123};
-        EXPECT_EQ(state.vectors[0x23], ctrl_c) << entry.name;
+        EXPECT_EQ(state.vectors[0x23], (platform::InterruptVector{0x2323, 0x0123})) << entry.name;
     }
 }
 
@@ -196,9 +196,9 @@ TEST(Frame, StartUpFailureBelowVersion210) {
         run_and_expect_as_found("version 2." + std::to_string(minor));
         EXPECT_EQ(state.output, "\r\nRequires DOS 2.10 or later\r\n");
         EXPECT_EQ(platform_double::machine_log(),
-                  joined(joined(joined({"version", "shrink memory", "get 00"}, floating_point_start(true)),
+                  joined(joined(joined({"version", "shrink memory"}, floating_point_start(true)),
                                 floating_point_end(true)),
-                         {"set 00 0070:1111", "terminate"}));
+                         last_steps(true)));
         EXPECT_EQ(state.bios_data[0xC9], 0);
     }
 }

@@ -1,0 +1,83 @@
+// The ledger of the interrupt vectors of the DOS program. Nothing but the
+// program changes a vector while it runs, so each vector is asked of the
+// system once (function 35h) and its value is known from then on: a set to
+// the value that a vector holds makes no call. The first change of a vector
+// writes down the value it replaced; the system's Ctrl-C exit, which ends the
+// program without its end steps, undoes the changes through the same record.
+#include "platform/interrupt_vectors.h"
+
+#include "platform/dos/system_calls.h"
+
+// Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
+// they were installed over.
+extern "C" platform::InterruptVector coprocessor_fault_passed_to;
+extern "C" platform::InterruptVector coprocessor_break_passed_to;
+
+namespace {
+
+using platform::InterruptVector;
+using platform::Vector;
+
+// The vector numbers, in the order of Vector's kinds.
+const uint8_t VECTOR_NUMBERS[] = {
+    0x23, 0x02, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B,
+    0x3C, 0x3D, 0x00, 0x04, 0x24, 0xEF, 0xF0, 0x09, 0x1C, 0x08,
+};
+static_assert(sizeof VECTOR_NUMBERS == Vector::count, "a number for every vector of the ledger");
+
+// A vector's value once it is known, and the value first found on it.
+InterruptVector held[Vector::count];
+InterruptVector found[Vector::count];
+bool known[Vector::count];
+bool changed[Vector::count];
+
+// The vectors changed, in the order of their first change. A vector stands
+// here once, so the record has room for every vector of the ledger.
+Vector::Kind change_order[Vector::count];
+uint8_t changes;
+static_assert(sizeof change_order / sizeof change_order[0] == Vector::count, "room for every vector once");
+
+// An entry that passes its interrupt on goes on to the vector it replaces,
+// unless that is the entry itself.
+inline void note_passed_to(InterruptVector& passed_to, platform::RunTimeHandler::Kind entry,
+                           const InterruptVector& vector, const InterruptVector& replaced) {
+    if (vector == platform::handler_vector(entry) && !(replaced == vector)) passed_to = replaced;
+}
+
+}  // namespace
+
+namespace platform {
+
+InterruptVector get_interrupt_vector(Vector::Kind kind) {
+    if (!known[kind]) {
+        uint32_t handler = dos_get_vector(VECTOR_NUMBERS[kind]);
+        held[kind].offset = static_cast<uint16_t>(handler);
+        held[kind].segment = static_cast<uint16_t>(handler >> 16);
+        known[kind] = true;
+    }
+    return held[kind];
+}
+
+void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
+    InterruptVector replaced = get_interrupt_vector(kind);
+    if (replaced == vector) return;
+    if (!changed[kind]) {
+        changed[kind] = true;
+        found[kind] = replaced;
+        change_order[changes++] = kind;
+    }
+    note_passed_to(coprocessor_fault_passed_to, RunTimeHandler::coprocessor_fault, vector, replaced);
+    note_passed_to(coprocessor_break_passed_to, RunTimeHandler::coprocessor_break, vector, replaced);
+    held[kind] = vector;
+    dos_set_vector(VECTOR_NUMBERS[kind], vector.segment, vector.offset);
+}
+
+void restore_interrupt_vector(Vector::Kind kind) {
+    if (changed[kind]) set_interrupt_vector(kind, found[kind]);
+}
+
+void restore_interrupt_vectors() {
+    for (uint8_t change = changes; change != 0; --change) restore_interrupt_vector(change_order[change - 1]);
+}
+
+}  // namespace platform
