@@ -25,11 +25,13 @@ const uint8_t VECTOR_NUMBERS[] = {
 };
 static_assert(sizeof VECTOR_NUMBERS == Vector::count, "a number for every vector of the ledger");
 
-// A vector's value once it is known, and the value first found on it.
+// A vector's value once it is known, the value first found on it, and how
+// far the ledger has it: not asked yet, known, or changed.
 InterruptVector held[Vector::count];
 InterruptVector found[Vector::count];
-bool known[Vector::count];
-bool changed[Vector::count];
+const uint8_t KNOWN = 1;
+const uint8_t CHANGED = 2;
+uint8_t standing[Vector::count];
 
 // The vectors changed, in the order of their first change. A vector stands
 // here once, so the record has room for every vector of the ledger.
@@ -37,11 +39,13 @@ Vector::Kind change_order[Vector::count];
 uint8_t changes;
 static_assert(sizeof change_order / sizeof change_order[0] == Vector::count, "room for every vector once");
 
-// An entry that passes its interrupt on goes on to the vector it replaces,
-// unless that is the entry itself.
-inline void note_passed_to(InterruptVector& passed_to, platform::RunTimeHandler::Kind entry,
-                           const InterruptVector& vector, const InterruptVector& replaced) {
-    if (vector == platform::handler_vector(entry) && !(replaced == vector)) passed_to = replaced;
+void write_vector(Vector::Kind kind, const InterruptVector& vector) {
+    held[kind] = vector;
+    dos_set_vector(VECTOR_NUMBERS[kind], vector.segment, vector.offset);
+}
+
+inline void put_back(Vector::Kind kind) {
+    if (standing[kind] == CHANGED && !(held[kind] == found[kind])) write_vector(kind, found[kind]);
 }
 
 }  // namespace
@@ -49,11 +53,11 @@ inline void note_passed_to(InterruptVector& passed_to, platform::RunTimeHandler:
 namespace platform {
 
 InterruptVector get_interrupt_vector(Vector::Kind kind) {
-    if (!known[kind]) {
+    if (standing[kind] == 0) {
         uint32_t handler = dos_get_vector(VECTOR_NUMBERS[kind]);
         held[kind].offset = static_cast<uint16_t>(handler);
         held[kind].segment = static_cast<uint16_t>(handler >> 16);
-        known[kind] = true;
+        standing[kind] = KNOWN;
     }
     return held[kind];
 }
@@ -61,23 +65,24 @@ InterruptVector get_interrupt_vector(Vector::Kind kind) {
 void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
     InterruptVector replaced = get_interrupt_vector(kind);
     if (replaced == vector) return;
-    if (!changed[kind]) {
-        changed[kind] = true;
+    if (standing[kind] != CHANGED) {
+        standing[kind] = CHANGED;
         found[kind] = replaced;
         change_order[changes++] = kind;
     }
-    note_passed_to(coprocessor_fault_passed_to, RunTimeHandler::coprocessor_fault, vector, replaced);
-    note_passed_to(coprocessor_break_passed_to, RunTimeHandler::coprocessor_break, vector, replaced);
-    held[kind] = vector;
-    dos_set_vector(VECTOR_NUMBERS[kind], vector.segment, vector.offset);
+    // The coprocessor's entries go on to the vectors they are installed
+    // over. Nothing but its entry is set on the NMI's vector; Ctrl-C's
+    // takes the Ctrl-C exit's entry before it and gets that back after.
+    if (kind == Vector::nmi) coprocessor_fault_passed_to = replaced;
+    if (kind == Vector::ctrl_c && vector == handler_vector(RunTimeHandler::coprocessor_break))
+        coprocessor_break_passed_to = replaced;
+    write_vector(kind, vector);
 }
 
-void restore_interrupt_vector(Vector::Kind kind) {
-    if (changed[kind]) set_interrupt_vector(kind, found[kind]);
-}
+void restore_interrupt_vector(Vector::Kind kind) { put_back(kind); }
 
 void restore_interrupt_vectors() {
-    for (uint8_t change = changes; change != 0; --change) restore_interrupt_vector(change_order[change - 1]);
+    for (uint8_t change = changes; change != 0; --change) put_back(change_order[change - 1]);
 }
 
 }  // namespace platform
