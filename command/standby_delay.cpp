@@ -1,12 +1,14 @@
 #include "command/standby_delay.h"
 
 #include "platform/bios_data.h"
+#include "runtime/clear_object.h"
 #include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/letter_case.h"
 #include "runtime/numbers/argument_number.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

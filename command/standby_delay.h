@@ -4,7 +4,7 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/string_area.h"
+#include "runtime/string_area.h"
 
 const int16_t MAX_ARGUMENTS = 2;
 const uint16_t STANDBY_HOURS_OFFSET = 0x00C9;

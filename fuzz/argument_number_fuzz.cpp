@@ -44,7 +44,7 @@ void start_in(ArithmeticMode::Kind mode) {
 Scan scan_in(ArithmeticMode::Kind mode, StringValue text) {
     start_in(mode);
     uint64_t bits = 0;
-    bool ended = platform_double::run_step([&] { bits = scan_number(text).bits; });
+    bool ended = platform_double::run_step([&] { bits = to_uint64(scan_number(text).bits); });
     if (!ended) shutdown_floating_point();
     return {ended, state.output, bits};
 }

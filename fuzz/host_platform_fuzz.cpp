@@ -27,7 +27,7 @@
 
 #include "platform/host/host.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

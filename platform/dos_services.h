@@ -19,9 +19,10 @@ SystemVersion get_system_version();
 // The text typed after the program name, ended by a CR (0x0D) byte.
 const uint8_t* command_tail();
 
-// NAME=value entries, each ended by NUL, the list ended by an empty entry;
-// nullptr when the process has no environment block.
-const uint8_t* environment_block();
+// NAME=value entries, each ended by NUL, the list ended by an empty entry,
+// where the system keeps them; nullptr when the process has no environment
+// block.
+const uint8_t LAPDOZER_FAR* environment_block();
 
 // Function 44h subfunction 00h: the device-information word of a handle.
 const uint16_t DEVICE_CHARACTER = 0x0080;

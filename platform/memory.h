@@ -11,9 +11,9 @@ struct MemoryArea {
 };
 
 // Where the string area lies: what the memory set-up leaves free for the run
-// time. On DOS that is the memory above the stack (after the environment's
-// copy), up to the end of the program's block, at most the end of its
-// segment. The bytes hold whatever was there before.
+// time. On DOS that is the memory above the stack, up to the end of the
+// program's block, at most the end of its segment. The bytes hold whatever
+// was there before.
 MemoryArea string_area_memory();
 
 }  // namespace platform

@@ -5,8 +5,7 @@
 #   DOC/LAPDOZER/LAPDOZER.TXT the user's guide
 # Run with cmake -P and these variables: RECORD and TEXT (the templates of the
 # record and the guide), CHANGELOG, PROGRAM, OUTPUT, FOLDER (a folder of its
-# own for the contents), PROJECT_VERSION, PROJECT_HOMEPAGE_URL and
-# LAPDOZER_CONTACT.
+# own for the contents), PROJECT_VERSION, and ZIP, Info-ZIP's zip.
 
 # The release's date, and the time its files carry, are those of the
 # changelog's latest entry, whose trailer line ends in a date such as
@@ -38,9 +37,16 @@ configure_file(${RECORD} ${FOLDER}/APPINFO/LAPDOZER.LSM @ONLY NEWLINE_STYLE CRLF
 configure_file(${TEXT} ${FOLDER}/DOC/LAPDOZER/LAPDOZER.TXT @ONLY NEWLINE_STYLE CRLF)
 file(COPY_FILE ${PROGRAM} ${FOLDER}/BIN/LAPDOZER.COM)
 
+# The entries are stored, not deflated, so that every DOS unzip program reads
+# them, PKUNZIP 1.x among them (an 11 KB package gains little from deflate).
+# Zip writes the files' times in local time, here the changelog's in UTC,
+# and leaves out the Unix extra fields (-X).
+set(entries APPINFO/LAPDOZER.LSM BIN/LAPDOZER.COM DOC/LAPDOZER/LAPDOZER.TXT)
+foreach(entry ${entries})
+  execute_process(COMMAND touch -d "${time}" ${FOLDER}/${entry} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(REMOVE ${OUTPUT})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${OUTPUT} --format=zip --mtime=${time}
-          APPINFO/LAPDOZER.LSM BIN/LAPDOZER.COM DOC/LAPDOZER/LAPDOZER.TXT
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${ZIP} -q -0 -X -D ${OUTPUT} ${entries}
   WORKING_DIRECTORY ${FOLDER}
   COMMAND_ERROR_IS_FATAL ANY)

@@ -34,32 +34,6 @@ const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
 // The byte that function 06h takes for a read, written through function 40h.
 const uint8_t DIRECT_INPUT_BYTE = 0xFF;
 
-// The environment block lies outside the program's segment, where the core's
-// pointers can't reach, so it is copied in once: to the start of the free
-// memory above the stack, up to the 32 KB that the system keeps a block to.
-// The string area takes the free memory after it.
-const uint16_t ENVIRONMENT_MOST = 32768;
-const uint8_t* environment_copy;
-uint8_t* free_memory_start = program_stack_top;
-
-inline uint16_t free_memory() { return static_cast<uint16_t>(program_memory_end - free_memory_start); }
-
-// Copies entries up to and including the empty one that ends the list, into
-// room for capacity bytes (at least one); when the block does not fit, the
-// entries that do are kept and the list ends after them. Gives the end of
-// the copy.
-uint8_t* copy_environment(uint8_t* copy, uint16_t segment, uint16_t capacity) {
-    uint16_t entry_start = 0;
-    for (uint16_t at = 0; at < capacity - 1; ++at) {
-        uint8_t byte = dos::far_read_byte(segment, at);
-        copy[at] = byte;
-        if (byte != 0) continue;
-        if (at == entry_start) return copy + at + 1;
-        entry_start = static_cast<uint16_t>(at + 1);
-    }
-    copy[entry_start] = 0;
-    return copy + entry_start + 1;
-}
 
 // Standard output that once took fewer bytes than it was given gets no more:
 // the run goes on through its end steps with the failure told on standard
@@ -165,15 +139,14 @@ const uint8_t* command_tail() {
     return reinterpret_cast<const uint8_t*>(TAIL_OFFSET);
 }
 
-const uint8_t* environment_block() {
+// The environment block is read where the system keeps it, in a block of
+// its own outside the program's segment, so it is whole whatever memory the
+// program has.
+const uint8_t LAPDOZER_FAR* environment_block() {
     uint16_t segment = *reinterpret_cast<const uint16_t*>(ENVIRONMENT_SEGMENT_OFFSET);
-    uint16_t capacity = free_memory() < ENVIRONMENT_MOST ? free_memory() : ENVIRONMENT_MOST;
-    if (segment != 0 && capacity != 0 && environment_copy == nullptr) {
-        uint8_t* copy = free_memory_start;
-        free_memory_start = copy_environment(copy, segment, capacity);
-        environment_copy = copy;
-    }
-    return environment_copy;
+    const uint8_t LAPDOZER_FAR* const NO_BLOCK = nullptr;
+    if (segment == 0) return NO_BLOCK;
+    return dos::far_pointer<const uint8_t>(segment, 0);
 }
 
 uint16_t device_information(uint8_t handle) { return dos_get_device_information(handle); }
@@ -236,7 +209,7 @@ void terminate_program(uint8_t return_code) { dos_terminate(output_failed ? WRIT
 void terminate_old() { dos_terminate_old(); }
 
 MemoryArea string_area_memory() {
-    MemoryArea area = {free_memory_start, free_memory()};
+    MemoryArea area = {program_stack_top, static_cast<uint16_t>(program_memory_end - program_stack_top)};
     return area;
 }
 

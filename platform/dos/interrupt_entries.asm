@@ -14,11 +14,12 @@
 %include "segments.inc"
 
 extern  divide_fault_handler_, overflow_trap_handler_, critical_error_handler_
-extern  coprocessor_fault_handler_, break_exit_steps_, coprocessor_break_steps_
+extern  break_exit_steps_, coprocessor_break_steps_
 
 global  divide_fault_entry_, overflow_trap_entry_, critical_error_entry_
 global  break_entry_, arithmetic_entry_, coprocessor_fault_entry_, coprocessor_break_entry_
 global  _system_break_handler, _coprocessor_fault_passed_to, _coprocessor_break_passed_to
+global  _coprocessor_fault_status
 
 ; The status word bits of an 8087: the exception flags, and the error
 ; summary that an unmasked one among them sets.
@@ -32,6 +33,9 @@ _system_break_handler:          resw    2       ; offset, segment
 _coprocessor_fault_passed_to:   resw    2
 _coprocessor_break_passed_to:   resw    2
 coprocessor_status:             resw    1
+; The status words of the coprocessor faults that the NMI brought, for the
+; step that met them.
+_coprocessor_fault_status:      resw    1
 critical_error_taken:           resb    1
 
 segment _TEXT
@@ -158,6 +162,13 @@ arithmetic_entry_:
 ; without waiting, since a coprocessor that holds a fault may never stop
 ; being busy. Any other NMI goes on to the handler that was there before,
 ; with every register as it came.
+;
+; A coprocessor fault is kept for the step that met it, which raises its
+; run-time error once its sequence ends: the entry returns to the
+; interrupted code. It may run on a stack of the system's own (DOS's
+; STACKS=, which IRQ 13 and the NMI meet first), which the system gets back
+; only when the entry returns, and with the interrupted code in the BIOS's
+; handler rather than in the program.
 coprocessor_fault_entry_:
         push    ax
         push    cx
@@ -179,11 +190,10 @@ status_store:
         global  nowait_clear_exceptions
 nowait_clear_exceptions:
         fnclex
+        or      [cs:_coprocessor_fault_status], ax
         pop     cx
-        pop     cx
-        raise_from_interrupt
-        mov     ax, [coprocessor_status]
-        call    coprocessor_fault_handler_
+        pop     ax
+        iret
 other_nmi:
         pop     cx
         pop     ax

@@ -1,16 +1,16 @@
 #include "platform/double/platform_double.h"
 
 #include <csetjmp>
-
 #include <cstdio>
 
 #include "platform/bios_data.h"
 #include "platform/bios_video.h"
 #include "platform/memory.h"
-#include "platform/video_memory.h"
 #include "platform/ports.h"
-#include "runtime/frame/handlers.h"
-#include "runtime/frame/run_time_error.h"
+#include "platform/video_memory.h"
+// The run time's entries, through which the double ends a run or enters a
+// handler, as the host's platform does.
+#include "runtime/frame/program_entries.h"
 
 namespace platform_double {
 
@@ -117,6 +117,12 @@ const uint8_t* environment_block() {
 }
 
 uint16_t equipment_word() { return state.equipment_word; }
+
+uint16_t take_coprocessor_faults() {
+    uint16_t status = state.coprocessor_faults;
+    state.coprocessor_faults = 0;
+    return status;
+}
 
 uint16_t device_information(uint8_t handle) {
     return handle == 1 ? state.output_information : state.input_information;

@@ -49,6 +49,7 @@ struct State {
     std::vector<uint8_t> environment{0};
     bool has_environment = true;
     uint16_t equipment_word = platform::EQUIPMENT_COPROCESSOR;
+    uint16_t coprocessor_faults = 0;  // a status word as the NMI's entry would keep it
     uint16_t output_information = 0;  // a file
     uint16_t input_information = 0;
     std::string output;               // bytes written to handle 1, in order

@@ -10,6 +10,10 @@
 // Writing a new file and renaming it over the old one would do the same, but
 // would cost a sync of file and folder on every set, a lock on something other
 // than the file, and the file's owner, mode and links.
+//
+// The first set makes the file and the folders above it that are missing. If
+// it fails, it removes them again, so that the machine is as it was: only
+// what the run made, and only while no other run has stored a pair in it.
 #include "platform/bios_data.h"
 
 #include <cerrno>
@@ -49,13 +53,46 @@ off_t length_found;  // of the file, as it was under the lock
 size_t pending_start;
 size_t pending_end;  // past the last byte written and not yet stored
 char* path;
+// What this run made: the file, and the folders from the one that ends at
+// this slash of the path down to the file's own.
+bool file_made;
+char* first_folder_made;
+
+// Removes what the run made, the file first, then its folders from the
+// deepest up. The file goes while the run still holds its lock, so a run
+// that waits for it finds it gone (see lock_image). A folder goes only while
+// it is empty: one that another run has put its file in meanwhile stays.
+// Whether the removal works changes nothing of the report, which names the
+// failure of the set.
+void remove_what_was_made() {
+    if (file_made && length_found == 0) {
+        unlink(path);
+        // A file system that keeps a removed file while it is open (NFS) would
+        // keep the folder from being empty.
+        close(image_file);
+        image_file = -1;
+    }
+    file_made = false;
+    if (first_folder_made == nullptr) return;
+    for (char* slash = strrchr(path, '/'); slash >= first_folder_made; --slash) {
+        if (*slash != '/') continue;
+        *slash = 0;
+        rmdir(path);
+        *slash = '/';
+    }
+    first_folder_made = nullptr;
+}
 
 // A failing state file is a failing device, told to the run time the way DOS
 // tells it of a failing disk.
+[[noreturn]] void fail_as(uint8_t critical_code, uint16_t extended_error = 0) {
+    remove_what_was_made();
+    host::device_failure(critical_code, extended_error);
+}
+
 [[noreturn]] void fail(int error) {
     bool denied = error == EACCES || error == EPERM || error == EROFS;
-    host::device_failure(denied ? platform::CRITICAL_WRITE_PROTECTED
-                                : platform::CRITICAL_GENERAL_FAILURE);
+    fail_as(denied ? platform::CRITICAL_WRITE_PROTECTED : platform::CRITICAL_GENERAL_FAILURE);
 }
 
 const char* absolute_variable(const char* name) {
@@ -87,6 +124,7 @@ void make_folders(char* file) {
         int made = mkdir(file, 0700);
         int error = errno;
         *slash = '/';
+        if (made == 0 && (first_folder_made == nullptr || slash < first_folder_made)) first_folder_made = slash;
         if (made != 0 && error != EEXIST) fail(error);
     }
 }
@@ -102,15 +140,27 @@ int above_standard_descriptors(int descriptor) {
     return moved;
 }
 
+// How often a set makes the folders and the file again when they are gone
+// before it can open the file: another run's first set that failed has
+// removed what it made.
+constexpr int MAKE_TRIES = 8;
+
 // Opens without waiting, since a FIFO in the file's place would block the
 // open, and then refuses anything but a regular file. On a regular file
-// O_NONBLOCK changes no read, write or lock, so it stays set.
+// O_NONBLOCK changes no read, write or lock, so it stays set. A set makes
+// what is missing; the file counts as made by this run only when the run's
+// own exclusive open created it (a link to a missing file makes the file it
+// names, which the run leaves alone).
 void open_image(int mode) {
     const char* file = image_path();
-    image_file = above_standard_descriptors(open(file, mode | O_NONBLOCK | O_CLOEXEC));
-    if (image_file < 0 && errno == ENOENT && mode == O_RDWR) {
+    constexpr int OPENING = O_NONBLOCK | O_CLOEXEC;
+    image_file = above_standard_descriptors(open(file, mode | OPENING));
+    for (int tries = 0; image_file < 0 && errno == ENOENT && mode == O_RDWR && tries < MAKE_TRIES; ++tries) {
         make_folders(path);
-        image_file = above_standard_descriptors(open(file, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
+        image_file = above_standard_descriptors(open(file, O_RDWR | O_CREAT | O_EXCL | OPENING, 0600));
+        file_made = image_file >= 0;
+        if (image_file < 0 && errno == EEXIST)
+            image_file = above_standard_descriptors(open(file, O_RDWR | O_CREAT | OPENING, 0600));
     }
     if (image_file < 0) {
         if (errno == ENOENT && mode == O_RDONLY) return;
@@ -118,7 +168,7 @@ void open_image(int mode) {
     }
     struct stat status {};
     if (fstat(image_file, &status) != 0) fail(errno);
-    if (!S_ISREG(status.st_mode)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE);
+    if (!S_ISREG(status.st_mode)) fail_as(platform::CRITICAL_GENERAL_FAILURE);
 }
 
 bool passed(const timespec& deadline) {
@@ -143,7 +193,7 @@ void lock(int operation) {
     deadline.tv_sec += LOCK_WAIT_SECONDS;
     do {
         if (reason != EWOULDBLOCK && reason != EINTR) fail(reason);
-        if (passed(deadline)) host::device_failure(platform::CRITICAL_GENERAL_FAILURE, EXTENDED_LOCK_VIOLATION);
+        if (passed(deadline)) fail_as(platform::CRITICAL_GENERAL_FAILURE, EXTENDED_LOCK_VIOLATION);
         nanosleep(&LOCK_POLL_INTERVAL, nullptr);
         reason = try_lock(operation);
     } while (reason != 0);
@@ -152,6 +202,32 @@ void lock(int operation) {
 void close_image() {
     if (image_file >= 0) close(image_file);
     image_file = -1;
+}
+
+// Whether the file that the run has open is still the one at the path.
+bool still_at_path(const struct stat& status) {
+    struct stat named {};
+    if (stat(path, &named) != 0) return false;
+    return named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+}
+
+// Opens the file and takes the lock, and gives the file's length under it. A
+// run whose first set failed removes the file it made while it holds the
+// lock, so a run that waited for that lock holds a file that is no longer
+// there; it opens what stands at the path now, perhaps making it itself.
+void lock_image(Access wanted) {
+    for (;;) {
+        open_image(wanted == Access::exclusive ? O_RDWR : O_RDONLY);
+        if (image_file < 0) return;
+        lock(wanted == Access::exclusive ? LOCK_EX : LOCK_SH);
+        struct stat status {};
+        if (fstat(image_file, &status) != 0) fail(errno);
+        if (status.st_nlink != 0 || still_at_path(status)) {
+            length_found = status.st_size;
+            return;
+        }
+        close_image();
+    }
 }
 
 // How often a read that gives no byte before the file's length is made
@@ -166,12 +242,10 @@ void copy_image(Access wanted) {
     close_image();
     memset(image, 0, sizeof image);
     length_found = 0;
-    open_image(wanted == Access::exclusive ? O_RDWR : O_RDONLY);
+    file_made = false;
+    first_folder_made = nullptr;
+    lock_image(wanted);
     if (image_file >= 0) {
-        lock(wanted == Access::exclusive ? LOCK_EX : LOCK_SH);
-        struct stat status {};
-        if (fstat(image_file, &status) != 0) fail(errno);
-        length_found = status.st_size;
         size_t wanted_bytes = length_found < static_cast<off_t>(IMAGE_SIZE) ? static_cast<size_t>(length_found)
                                                                            : IMAGE_SIZE;
         size_t read_bytes = 0;
@@ -205,7 +279,10 @@ void put_back(size_t start, size_t stored, size_t end) {
 // Stores the written bytes in one write, then lets go of the file. Closing is
 // part of the store: a file system that writes back late reports its failure
 // there, and so it is a failure of the set, raised before the set's result is
-// shown. The image copied stays what the set's read-back reads.
+// shown. A file that the run made is synced before that instead, so that a
+// late failure comes while the run still holds the lock and can remove the
+// file; the close that follows has nothing left to tell. The image copied
+// stays what the set's read-back reads.
 void store() {
     size_t start = pending_start;
     size_t end = pending_end;
@@ -223,6 +300,7 @@ void store() {
             if (put < 0) error = errno;
             else if (static_cast<size_t>(put) != end - start) error = EIO;
         }
+        if (error == 0 && file_made && fsync(image_file) != 0) error = errno;
         if (error != 0) {
             put_back(start, put > 0 ? static_cast<size_t>(put) : 0, end);
             pending_start = pending_end = 0;
@@ -233,7 +311,9 @@ void store() {
     int closed = close(image_file);
     int error = errno;
     image_file = -1;
-    if (closed != 0) fail(error);
+    if (closed != 0 && !file_made) fail(error);
+    file_made = false;
+    first_folder_made = nullptr;
 }
 
 }  // namespace

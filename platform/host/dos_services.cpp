@@ -2,9 +2,11 @@
 #include "platform/dos_services.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,8 +21,19 @@ char** environment_strings_given;
 
 // Standard output leaves in blocks; the bytes keep their order. A whole
 // screen drawn in the terminal's glyphs fits, so that it leaves in one write.
-uint8_t output_buffer[32768];
+constexpr size_t OUTPUT_ROOM = 32768;
+uint8_t output_buffer[OUTPUT_ROOM + host::CLOSING_ROOM];
 size_t output_used;
+// Where each sequence of the buffer starts: a stop takes effect in a write
+// only there, so that the terminal is never left in the middle of one.
+uint8_t sequence_starts[(OUTPUT_ROOM + host::CLOSING_ROOM) / 8 + 1];
+int terminal_writer = -1;
+
+void mark_sequence_start() {
+    sequence_starts[output_used / 8] = static_cast<uint8_t>(sequence_starts[output_used / 8] | 1 << output_used % 8);
+}
+bool sequence_starts_at(size_t offset) { return (sequence_starts[offset / 8] >> offset % 8 & 1) != 0; }
+
 bool output_closed;
 bool output_failed;
 int output_descriptor = 1;
@@ -105,20 +118,76 @@ void start(char** arguments, char** environment_strings) {
     environment_strings_given = environment_strings;
 }
 
+// A stop, and the continue after it, wait while a write is under way, so
+// that the signals' sequences never land inside one of the buffer's. The
+// mask found is given back.
+sigset_t hold_stops_while_writing() {
+    sigset_t stops;
+    sigset_t mask_found;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTSTP);
+    sigaddset(&stops, SIGCONT);
+    sigprocmask(SIG_BLOCK, &stops, &mask_found);
+    return mask_found;
+}
+
+// Between two sequences, a stop that came during the write takes effect,
+// unless the display holds the stops itself.
+void let_stops_act(const sigset_t& mask_found) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, SIGTSTP) && !sigismember(&pending, SIGCONT)) return;
+    sigset_t writing;
+    sigprocmask(SIG_SETMASK, &mask_found, &writing);
+    sigprocmask(SIG_SETMASK, &writing, nullptr);
+}
+
+// Screen control goes to the terminal only while the program is in its
+// foreground. In the background the program stops, as a job does that
+// writes to a terminal set to stop it, until the shell gives it the
+// terminal again; where nothing stops it, it writes all the same. Text is
+// written as any job in the background writes it.
+void wait_for_foreground() {
+    if (!output_holds_screen_control() || in_foreground(1)) return;
+    raise(SIGTTOU);
+}
+
 // Sends what the buffer holds. A buffer that fills up is sent in the middle
 // of the display's work, which goes on at once: the stops that wait for the
 // display stay held.
 void send_output() {
-    size_t done = 0;
     if (output_closed && output_used != 0) fail_output(EBADF);
     if (output_used != 0) output_sending();
+    bool to_terminal = output_descriptor == 1 && terminal_writer >= 0;
+    int descriptor = to_terminal ? terminal_writer : output_descriptor;
+    sigset_t mask_found = hold_stops_while_writing();
+    size_t done = 0;
     while (done < output_used) {
-        ssize_t written = host::write_some(output_descriptor, output_buffer + done, output_used - done);
-        if (written < 0) fail_output(errno);
-        done += static_cast<size_t>(written);
+        bool between_sequences = sequence_starts_at(done);
+        if (between_sequences) let_stops_act(mask_found);
+        if (to_terminal) wait_for_foreground();
+        ssize_t written = write(descriptor, output_buffer + done, output_used - done);
+        if (written > 0) {
+            done += static_cast<size_t>(written);
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A full terminal is waited for as cat waits; a stop meanwhile
+            // takes effect, between two sequences.
+            pollfd writable{descriptor, POLLOUT, 0};
+            if (ppoll(&writable, 1, nullptr, between_sequences ? &mask_found : nullptr) < 0 && errno != EINTR) {
+                int error = errno;
+                sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+                fail_output(error);
+            }
+        } else if (written == 0 || errno != EINTR) {
+            int error = written == 0 ? EIO : errno;
+            sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+            fail_output(error);
+        }
     }
+    memset(sequence_starts, 0, output_used / 8 + 1);
     output_used = 0;
     output_flushed();
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
 }
 
 void flush_output() {
@@ -128,15 +197,29 @@ void flush_output() {
 
 void append_output(const uint8_t* bytes, size_t count) {
     // The stream and the report hand their bytes over one at a time.
-    if (count == 1 && output_used < sizeof output_buffer) {
+    if (count == 1 && output_used < OUTPUT_ROOM) {
+        mark_sequence_start();
         output_buffer[output_used++] = *bytes;
         return;
     }
-    if (count > sizeof output_buffer - output_used) send_output();
+    if (count > OUTPUT_ROOM - output_used) send_output();
     for (size_t index = 0; index < count; ++index) {
-        if (output_used == sizeof output_buffer) send_output();
+        if (output_used == OUTPUT_ROOM) send_output();
+        if (index == 0 || output_used == 0) mark_sequence_start();
         output_buffer[output_used++] = bytes[index];
     }
+}
+
+void append_closing(const char* bytes, size_t count) {
+    if (count > CLOSING_ROOM || output_used > OUTPUT_ROOM) return;
+    mark_sequence_start();
+    memcpy(output_buffer + output_used, bytes, count);
+    output_used += count;
+}
+
+void set_terminal_writer(int descriptor) {
+    if (terminal_writer >= 0) close(terminal_writer);
+    terminal_writer = descriptor;
 }
 
 void set_output_descriptor(int descriptor) { output_descriptor = descriptor; }

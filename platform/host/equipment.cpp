@@ -8,4 +8,8 @@ namespace platform {
 
 uint16_t equipment_word() { return LAPDOZER_X87 ? EQUIPMENT_COPROCESSOR : 0; }
 
+// The host's x87 steps read the status word themselves: no interrupt brings
+// a fault.
+uint16_t take_coprocessor_faults() { return 0; }
+
 }  // namespace platform

@@ -38,6 +38,30 @@ bool set_modes(const termios& modes) {
     return result == 0;
 }
 
+void refuse_mode_change(int) {}
+
+// Sets the modes for a signal handler, only while the program has the
+// terminal. The shell may take it back between a test and the change, so
+// the system decides: it refuses a change from the background with SIGTTOU,
+// which is caught for the call, so that the change fails instead of
+// stopping the program in the middle of its handler.
+void set_modes_in_foreground(const termios& modes) {
+    if (!host::in_foreground(modes_descriptor)) return;
+    struct sigaction refusing {};
+    struct sigaction found {};
+    refusing.sa_handler = refuse_mode_change;
+    sigemptyset(&refusing.sa_mask);
+    sigaction(SIGTTOU, &refusing, &found);
+    sigset_t refusal;
+    sigset_t mask_found;
+    sigemptyset(&refusal);
+    sigaddset(&refusal, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &refusal, &mask_found);
+    tcsetattr(modes_descriptor, TCSANOW, &modes);
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+    sigaction(SIGTTOU, &found, nullptr);
+}
+
 long milliseconds_now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -51,62 +75,107 @@ int open_terminal_input() {
     return name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
 }
 
-// "ESC [ row ; column R", rows and columns from 1; the last such answer in
-// what came counts, so keys typed before it do not disturb it.
-bool parse_position(const char* answer, size_t length, int16_t& row, int16_t& column) {
-    for (size_t start = length; start-- > 0;) {
-        if (answer[start] != '\x1b' || start + 1 >= length || answer[start + 1] != '[') continue;
-        long numbers[2] = {0, 0};
-        int index = 0;
-        for (size_t at = start + 2; at < length; ++at) {
-            char byte = answer[at];
-            if (byte >= '0' && byte <= '9' && numbers[index] < 10000) {
-                numbers[index] = numbers[index] * 10 + (byte - '0');
-            } else if (byte == ';' && index == 0) {
-                index = 1;
-            } else if (byte == 'R' && index == 1 && numbers[0] >= 1 && numbers[1] >= 1) {
-                row = static_cast<int16_t>(numbers[0] - 1);
-                column = static_cast<int16_t>(numbers[1] - 1);
-                return true;
-            } else {
-                break;
-            }
+// The answer "ESC [ row ; column R", rows and columns from 1, taken a byte
+// at a time so that what follows it stays for the shell. Any other byte came
+// before it: a key typed while the program waited.
+class PositionAnswer {
+public:
+    // Takes the next byte; true once the answer is whole.
+    bool take(char byte) {
+        if (byte == '\x1b') {
+            other_bytes_ += taken_;
+            taken_ = 1;
+            index_ = 0;
+            numbers_[0] = numbers_[1] = 0;
+            return false;
         }
+        bool expected = taken_ == 1 ? byte == '['
+                        : byte >= '0' && byte <= '9' ? taken_ > 1 && numbers_[index_] < 10000
+                        : byte == ';'               ? taken_ > 2 && index_ == 0
+                        : byte == 'R'               ? index_ == 1 && numbers_[0] >= 1 && numbers_[1] >= 1
+                                                    : false;
+        if (!expected) {
+            other_bytes_ += taken_ + 1;
+            taken_ = 0;
+            return false;
+        }
+        ++taken_;
+        if (byte >= '0' && byte <= '9') numbers_[index_] = numbers_[index_] * 10 + (byte - '0');
+        if (byte == ';') index_ = 1;
+        if (byte != 'R') return false;
+        taken_ = 0;
+        return true;
     }
-    return false;
+    int16_t row() const { return static_cast<int16_t>(numbers_[0] - 1); }
+    int16_t column() const { return static_cast<int16_t>(numbers_[1] - 1); }
+    // Bytes that were no part of the answer, or of one begun.
+    size_t other_bytes() const { return other_bytes_ + taken_; }
+
+private:
+    size_t taken_ = 0;  // bytes of the answer begun, ESC included
+    int index_ = 0;
+    long numbers_[2] = {0, 0};
+    size_t other_bytes_ = 0;
+};
+
+// Waiting keys that a read in the terminal's line editing would not show
+// yet: the modes are changed first.
+bool input_waiting(int input) {
+    int waiting = 0;
+    return ioctl(input, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+// Whether a wrapper such as "sh -c" or a script runs the program as a job
+// of a shell with job control: the process that started the program is in
+// its process group, which is not the session's own. A Ctrl-Z stops such a
+// wrapper, or a signal ends it, without waiting for the program, and the
+// shell takes the terminal back at once, maybe before an answer of the
+// terminal is in. In the session's own group (a script that a terminal
+// emulator runs) no shell takes the terminal.
+bool run_by_a_wrapper_in_a_job() { return getpgid(getppid()) == getpgrp() && getsid(0) != getpgrp(); }
+
 // The cursor-position request, with the terminal's echo and line editing
-// off while the answer comes. A stop waits until the answer is in and the
-// modes are back, so that the answer never reaches the shell.
+// off while the answer comes. A stop or a signal that ends the program waits
+// until the answer is in and the modes are back, so that the answer never
+// reaches the shell. Keys typed ahead belong to the shell: with keys
+// waiting, nothing is asked and nothing read.
 bool ask_cursor_position(const char* request, int16_t& row, int16_t& column) {
     int input = open_terminal_input();
     if (input < 0) return false;
-    sigset_t stops;
+    sigset_t held;
     sigset_t mask_found;
-    sigemptyset(&stops);
-    const int STOPS[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
-    for (int number : STOPS) sigaddset(&stops, number);
-    sigprocmask(SIG_BLOCK, &stops, &mask_found);
+    sigemptyset(&held);
+    const int HELD[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    for (int number : HELD) sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &mask_found);
     bool found = false;
     // A program in the background would be stopped for changing the
     // terminal's modes; it goes without the answer.
     if (tcgetpgrp(input) == getpgrp() && host::change_terminal_modes(input, 0)) {
-        host::write_all(1, request, strlen(request));
-        char answer[64];
-        size_t length = 0;
-        long deadline = milliseconds_now() + ANSWER_MILLISECONDS;
-        while (!found && length < sizeof answer) {
-            long left = deadline - milliseconds_now();
-            if (left <= 0) break;
-            pollfd waiting{input, POLLIN, 0};
-            int ready = poll(&waiting, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            ssize_t got = read(input, answer + length, sizeof answer - length);
-            if (got <= 0) break;
-            length += static_cast<size_t>(got);
-            found = memchr(answer, 'R', length) != nullptr && parse_position(answer, length, row, column);
+        if (!input_waiting(input)) {
+            host::write_all(1, request, strlen(request));
+            PositionAnswer answer;
+            long deadline = milliseconds_now() + ANSWER_MILLISECONDS;
+            while (!found) {
+                long left = deadline - milliseconds_now();
+                if (left <= 0) break;
+                pollfd waiting{input, POLLIN, 0};
+                int ready = poll(&waiting, 1, static_cast<int>(left));
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) break;
+                char byte;
+                ssize_t got = read(input, &byte, 1);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                found = answer.take(byte);
+            }
+            if (found) {
+                row = answer.row();
+                column = answer.column();
+            }
+            // Keys typed during the wait cannot be given back to the
+            // terminal: the bell tells that they were taken.
+            if (answer.other_bytes() != 0) host::write_all(1, "\a", 1);
         }
         host::put_terminal_modes_back();
     }
@@ -143,11 +212,11 @@ void put_terminal_modes_back() {
 }
 
 void restore_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_found);
+    if (modes_changed) set_modes_in_foreground(modes_found);
 }
 
 void reapply_terminal_modes() {
-    if (modes_changed && in_foreground(modes_descriptor)) set_modes(modes_wanted);
+    if (modes_changed) set_modes_in_foreground(modes_wanted);
 }
 
 bool in_foreground(int descriptor) {
@@ -160,7 +229,7 @@ bool in_foreground(int descriptor) {
 void discover_terminal() {
     if (!output_is_terminal()) return;
     setlocale(LC_CTYPE, "");
-    TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET)};
+    TerminalSetup setup{getenv("TERM"), 0, 0, -1, -1, nl_langinfo(CODESET), run_by_a_wrapper_in_a_job()};
     if (setup.terminal_type != nullptr && (setup.terminal_type[0] == 0 || !terminfo_load(setup.terminal_type)))
         setup.terminal_type = nullptr;
     winsize size{};
@@ -175,11 +244,13 @@ void discover_terminal() {
         setup.columns = 80;
     }
     handle_terminal_signals();
+    const char* name = ttyname(1);
+    if (name != nullptr) set_terminal_writer(open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     const char* request = setup.terminal_type != nullptr ? terminfo_string("u7") : nullptr;
     // What was written before must stand on the terminal when it tells where
     // its cursor is.
     if (request != nullptr) flush_output();
-    if (request != nullptr && terminfo_string("cup") != nullptr &&
+    if (request != nullptr && terminfo_string("cup") != nullptr && !setup.wrapper_in_job &&
         !ask_cursor_position(request, setup.cursor_row, setup.cursor_column)) {
         setup.cursor_row = -1;
         setup.cursor_column = -1;

@@ -32,6 +32,9 @@ struct TerminalSetup {
     int16_t cursor_row;         // from 0; -1 when the terminal told no position
     int16_t cursor_column;
     const char* codeset;
+    // A wrapper in the program's job (a script, "sh -c") lets the shell take
+    // the terminal back at any moment: a Ctrl-Z stops the wrapper at once.
+    bool wrapper_in_job;
 };
 
 // Lets the display draw on a terminal; without it the display only keeps
@@ -95,6 +98,18 @@ void end_display();
 // Appends bytes for standard output; a sequence is never split between two
 // writes.
 void append_output(const uint8_t* bytes, size_t count);
+// Adds the bytes that close the buffer, when it is about to be sent; there
+// is room kept for them.
+void append_closing(const char* bytes, size_t count);
+constexpr size_t CLOSING_ROOM = 32;
+
+// The terminal's own description for standard output's writes, opened not
+// to block: a write never waits with a stop held.
+void set_terminal_writer(int descriptor);
+
+// Whether the bytes in the buffer hold more than text: screen control is
+// written only while the program is in the terminal's foreground.
+bool output_holds_screen_control();
 
 // Terminfo, loaded once. A missing capability is nullptr, false or -1.
 bool terminfo_load(const char* terminal_type);

@@ -85,6 +85,13 @@ struct Terminal {
     int column;
     bool region_set;  // the scroll region is rows 0 to region_bottom
     bool cursor_hidden;
+    // The shell may take the terminal back at any moment (a wrapper in the
+    // program's job): stops are never held, and the terminal is left whole
+    // after every write, the cursor shown. The display hides it again when
+    // it next draws.
+    bool taken_back_anytime;
+    bool hide_owed;
+    bool control_buffered;  // the buffer holds more than text
     bool direct_output_running;  // nothing drawn since the system's last byte
     // The display row of the system's output, and its bytes since its last
     // line end while they are known to stand alone on their row: after a
@@ -117,6 +124,10 @@ struct TerminalChanges {
 };
 // As the terminal has been sent them.
 constinit TerminalChanges changes_sent{};
+// Every change that the bytes in the buffer make at some point, also one
+// that a later byte of theirs undoes: a write cut short may stop anywhere
+// between.
+constinit TerminalChanges changes_buffered{};
 
 // Stops and continues, held while the display works for the terminal.
 constinit bool stops_held = false;
@@ -147,6 +158,7 @@ size_t without_padding(const char* sequence, char* bytes, size_t room) {
 void emit(const char* sequence) {
     if (sequence == nullptr) return;
     terminal.direct_output_running = false;
+    terminal.control_buffered = true;
     char bytes[256];
     size_t length = without_padding(sequence, bytes, sizeof bytes);
     host::append_output(reinterpret_cast<const uint8_t*>(bytes), length);
@@ -181,17 +193,28 @@ void move_addressed(int row, int column) {
     terminal.column = column;
 }
 
+void hide_cursor() {
+    terminal.hide_owed = false;
+    if (terminal.cursor_hidden) return;
+    emit(terminal.capability.cursor_invisible);
+    terminal.cursor_hidden = true;
+    changes_buffered.cursor_hidden = true;
+}
+
 void emit_glyph(uint8_t character) {
+    if (terminal.hide_owed) hide_cursor();
     terminal.direct_output_running = false;
     const host::Glyph& glyph = terminal.glyphs[character];
     host::append_output(glyph.bytes, glyph.length);
 }
 
 // Relative drawing: rows are display rows, the terminal is moved only down
-// and along the row.
+// and along the row. Down is a line feed, which scrolls on the bottom row of
+// every terminal: where the cursor stands is not known, and a cursor-down
+// stops at the bottom on many (pcansi, cons25, ansi).
 void move_relative(int row, int column) {
     const Capabilities& capability = terminal.capability;
-    const char* down = capability.cursor_down != nullptr ? capability.cursor_down : "\n";
+    const char* down = "\n";
     const char* back = capability.carriage_return != nullptr ? capability.carriage_return : "\r";
     if (row > terminal.row) {
         emit(back);
@@ -249,6 +272,7 @@ void set_region(bool window) {
     if (terminal.region_set == window || capability.change_scroll_region == nullptr) return;
     emit_format(capability.change_scroll_region, 0, window ? window_bottom_row() : terminal.rows - 1);
     terminal.region_set = window;
+    changes_buffered.region_set = changes_buffered.region_set || window;
     terminal.cursor_known = false;  // the region's change homes the cursor
 }
 
@@ -451,6 +475,7 @@ void prepare_display(uint16_t rows, uint16_t columns) {
         display = Display{};
         terminal = Terminal{};
         changes_sent = {};
+        changes_buffered = {};
     }
     display.ready = true;
     display.columns = columns == 40 ? 40 : 80;
@@ -512,6 +537,7 @@ void show_cursor() {
     }
     if (terminal.cursor_hidden) emit(terminal.capability.cursor_normal);
     terminal.cursor_hidden = false;
+    terminal.hide_owed = false;
 }
 
 }  // namespace
@@ -523,6 +549,7 @@ void attach_terminal(const TerminalSetup& setup) {
     ready_cells();
     display.drawn = true;
     make_glyphs(terminal.glyphs, setup.codeset);
+    terminal.taken_back_anytime = setup.wrapper_in_job;
     terminal.rows = setup.rows != 0 ? setup.rows : 25;
     terminal.columns = setup.columns != 0 ? setup.columns : 80;
     Capabilities& capability = terminal.capability;
@@ -615,19 +642,28 @@ uint16_t display_cell(int row, int column) {
 // does no harm.
 void output_sending() {
     if (!display.drawn) return;
-    TerminalChanges after = tracked_changes();
-    build_signal_sequences({changes_sent.region_set || after.region_set,
-                            changes_sent.cursor_hidden || after.cursor_hidden});
+    if (terminal.taken_back_anytime && terminal.cursor_hidden && terminal.capability.cursor_normal != nullptr) {
+        char bytes[CLOSING_ROOM];
+        append_closing(bytes, without_padding(terminal.capability.cursor_normal, bytes, sizeof bytes));
+        terminal.cursor_hidden = false;
+        terminal.hide_owed = true;
+    }
+    build_signal_sequences({changes_sent.region_set || changes_buffered.region_set,
+                            changes_sent.cursor_hidden || changes_buffered.cursor_hidden});
 }
 
 void output_flushed() {
+    terminal.control_buffered = false;
     if (!display.drawn) return;
     changes_sent = tracked_changes();
+    changes_buffered = changes_sent;
     build_signal_sequences(changes_sent);
 }
 
+bool output_holds_screen_control() { return terminal.control_buffered; }
+
 void hold_stops() {
-    if (stops_held) return;
+    if (stops_held || terminal.taken_back_anytime) return;
     change_stops(SIG_BLOCK);
     stops_held = true;
 }
@@ -692,12 +728,10 @@ void set_cursor_shape(uint16_t shape) {
     Display& shown = ready_display();
     shown.cursor_shape = shape;
     if (!shown.drawn) return;
-    if ((shape & CURSOR_HIDDEN_BIT) == 0) {
+    if ((shape & CURSOR_HIDDEN_BIT) == 0)
         show_cursor();
-    } else if (!terminal.cursor_hidden) {
-        emit(terminal.capability.cursor_invisible);
-        terminal.cursor_hidden = true;
-    }
+    else
+        hide_cursor();
 }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {

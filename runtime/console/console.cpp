@@ -3,7 +3,7 @@
 #include "platform/dos_services.h"
 #include "runtime/console/control_codes.h"
 #include "runtime/console/screen.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 ConsoleState console;
 

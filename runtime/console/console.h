@@ -5,7 +5,7 @@
 #include "platform/compiler.h"
 
 #include "runtime/console/screen.h"
-#include "runtime/frame/string_area.h"
+#include "runtime/string_area.h"
 
 struct ConsoleState {
     bool output_redirected;

@@ -1,5 +1,5 @@
-// The bytes that console output and the screen treat as control codes, the
-// blank, and the letter case that the command and the number scan ignore.
+// The bytes that console output and the screen treat as control codes, and
+// the blank.
 #pragma once
 
 #include "platform/compiler.h"
@@ -12,8 +12,3 @@ const uint8_t VT = 0x0B;
 const uint8_t FF = 0x0C;
 const uint8_t CR = 0x0D;
 const uint8_t BLANK = 0x20;
-
-// a to z as A to Z, every other byte as it is.
-inline uint8_t upper_case(uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
-}

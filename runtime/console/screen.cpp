@@ -3,6 +3,7 @@
 #include "platform/bios_video.h"
 #include "platform/dos_services.h"
 #include "platform/video_memory.h"
+#include "runtime/clear_object.h"
 #include "runtime/console/control_codes.h"
 
 ScreenState screen;

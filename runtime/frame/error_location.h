@@ -10,6 +10,17 @@ struct ErrorLocation {
     uint16_t offset;
 };
 
+// The frame of the function that writes it, which must be LAPDOZER_FRAMED
+// or need a frame anyway: the link to its caller's frame, followed by its
+// return point. Open Watcom has no built-in for it: the DOS build reads BP.
+#if LAPDOZER_OPEN_WATCOM
+extern "C" void* lapdozer_frame_address();
+#pragma aux lapdozer_frame_address = "mov ax,bp" value[ax] modify exact[ax] nomemory
+#define LAPDOZER_FRAME_ADDRESS() lapdozer_frame_address()
+#else
+#define LAPDOZER_FRAME_ADDRESS() __builtin_frame_address(0)
+#endif
+
 // The command logic's procedures register their frames. On entry
 //   void* caller = enter_procedure(LAPDOZER_FRAME_ADDRESS());
 // makes the procedure's frame the current one and gives the one before,

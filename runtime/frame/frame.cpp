@@ -3,17 +3,17 @@
 #include "platform/bios_data.h"
 #include "platform/dos_services.h"
 #include "platform/ports.h"
+#include "runtime/clear_object.h"
 #include "runtime/console/console.h"
 #include "runtime/console/control_codes.h"
 #include "runtime/console/screen.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/frame_state.h"
-#include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
-#include "runtime/frame/string_area.h"
 #include "runtime/numbers/floating_point.h"
+#include "runtime/run_time_error.h"
+#include "runtime/string_area.h"
 
 FrameState frame_state;
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "platform/dos_services.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 struct FrameState {
     ErrorCode current_error_code;
     platform::SystemVersion version;
     const uint8_t* command_tail;
-    const uint8_t* environment;
+    const uint8_t LAPDOZER_FAR* environment;
     uint8_t break_checking;
 };
 

@@ -1,7 +1,10 @@
-#include "runtime/frame/handlers.h"
-
+// The run time's handlers of the processor's faults and of the system's
+// critical error, declared with the platform's other entries.
+#include "platform/dos_services.h"
 #include "runtime/frame/error_location.h"
 #include "runtime/frame/frame_state.h"
+#include "runtime/frame/program_entries.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -28,8 +31,8 @@ const CriticalErrorMapping CRITICAL_ERRORS[CRITICAL_ERROR_COUNT] = {
 
 bool in_disk_reset;
 
-}  // namespace
-
+// The run-time error for a critical error, before the extended error is
+// taken into account.
 ErrorCode critical_error_code(const platform::CriticalError& error) {
     const CriticalErrorMapping* mapping = CRITICAL_ERRORS;
     while (mapping->error_code != error.error_code)
@@ -37,6 +40,8 @@ ErrorCode critical_error_code(const platform::CriticalError& error) {
     bool disk = error.disk || (error.device_attribute & ATTRIBUTE_BLOCK_DEVICE) != 0;
     return disk ? mapping->disk_error : mapping->device_error;
 }
+
+}  // namespace
 
 void divide_fault_handler() { raise_error(ERROR_DIVISION_BY_ZERO); }
 

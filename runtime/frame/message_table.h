@@ -3,8 +3,8 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/run_time_error.h"
-#include "runtime/frame/string_area.h"
+#include "runtime/run_time_error.h"
+#include "runtime/string_area.h"
 
 const uint16_t UNPRINTABLE_ERROR = 0x10FF;
 const uint16_t MESSAGE_KEY_PROMPT = 0x8007;

@@ -17,9 +17,8 @@ LAPDOZER_NO_RETURN void run_command(const uint8_t* command_tail);
 
 // The entries that the platform calls: the program's start, and the
 // handlers that its interrupt entries call (the fault and critical-error
-// handlers on the vectors 00h, 04h and 24h, and the coprocessor's on the
-// NMI). C linkage gives each one plain name, by which the DOS build's
-// assembly calls it.
+// handlers on the vectors 00h, 04h and 24h). C linkage gives each one plain
+// name, by which the DOS build's assembly calls it.
 extern "C" {
 
 LAPDOZER_NO_RETURN void start_program();
@@ -29,11 +28,5 @@ LAPDOZER_NO_RETURN void LAPDOZER_FRAMED overflow_trap_handler();
 
 // Never returns to the system, except while it runs its own disk reset.
 void critical_error_handler(const platform::CriticalError& error);
-
-// Once the platform has found that the coprocessor raised the NMI and has
-// cleared its flags: raises the run-time error of the unmasked faults of
-// the status word that the unit held, as the control word in force masks
-// them.
-LAPDOZER_NO_RETURN void coprocessor_fault_handler(uint16_t status_word);
 
 }

@@ -1,41 +1,42 @@
 #include "runtime/numbers/argument_number.h"
 
-#include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/number_scanner.h"
-#include "runtime/numbers/word_operations.h"
 #include "runtime/numbers/x87_arithmetic.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
-const uint64_t SIGN_BIT = 0x8000000000000000ull;
-const uint64_t FRACTION_BITS = 0x000FFFFFFFFFFFFFull;
-const uint32_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
+const Unsigned64 SIGN_BIT = {{0, 0, 0, 0x8000}};
+const Unsigned64 MAGNITUDE_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF}};
+const Unsigned64 FRACTION_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x000F}};
+const Unsigned64 MINUS_ONE = {{0, 0, 0, 0xBFF0}};
+const uint16_t ONE_EXPONENT = 1023;  // the biased exponent of 1.0
 
-Double double_from_bits(uint64_t bits) {
-    Double value;
-    value.bits = bits;
-    return value;
-}
-
-uint32_t biased_exponent(uint64_t bits) { return high_half(bits) >> 20 & 0x7FF; }
+// The top word holds the sign, the exponent and the fraction's top 4 bits.
+uint16_t biased_exponent(const Unsigned64& bits) { return bits.words[3] >> 4 & 0x7FF; }
 
 // The bits of a double's pattern that lie below its units place: none for
 // a whole number or no number at all, the whole magnitude below 1.
-uint64_t fraction_mask(uint64_t bits) {
-    uint32_t exponent = biased_exponent(bits);
-    if (exponent >= ONE_EXPONENT + 52) return 0;
-    if (exponent < ONE_EXPONENT) return ~SIGN_BIT;
-    return FRACTION_BITS >> (exponent - ONE_EXPONENT);
+void fraction_mask(const Unsigned64& bits, Unsigned64& mask) {
+    uint16_t exponent = biased_exponent(bits);
+    if (exponent >= ONE_EXPONENT + 52) {
+        set_halves(mask, 0, 0);
+    } else if (exponent < ONE_EXPONENT) {
+        mask = MAGNITUDE_BITS;
+    } else {
+        mask = FRACTION_BITS;
+        shift_right(mask, static_cast<uint8_t>(exponent - ONE_EXPONENT));
+    }
 }
 
 // A whole number from -32768 to 32767 as the integer it is. Such a number
 // has its lowest 32 bits clear, so the top half of the double tells all:
 // the significand's top 21 bits, shifted down to the units place with no
 // bit lost.
-bool whole_integer16(uint64_t bits, int16_t& value) {
+bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     if (low_half(bits) != 0) return false;
     uint32_t top = high_half(bits);
     uint16_t exponent = static_cast<uint16_t>(top >> 20 & 0x7FF);
@@ -62,16 +63,16 @@ bool whole_integer16(uint64_t bits, int16_t& value) {
 // number, or storing a whole number in range as an integer.
 struct ArithmeticEngine {
     // digits × 10^exponent, rounded to 64 bits.
-    Extended (*scale_decimal)(uint64_t digits, int16_t exponent);
+    Extended (*scale_decimal)(const Unsigned64& digits, int16_t exponent);
     // A value below OVERFLOW_THRESHOLD as the bits of a double.
-    uint64_t (*to_double)(const Extended& value);
+    void (*to_double)(const Extended& value, Unsigned64& bits);
     // Where the arithmetic has it (else nullptr): both at once, for an
     // exponent below FIRST_EXPONENT_TO_CHECK.
-    uint64_t (*scale_to_double)(uint64_t digits, int16_t exponent);
-    // round_down of a value that is not a whole number.
-    uint64_t (*round_fraction)(uint64_t bits);
+    void (*scale_to_double)(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
+    // round_down of a value that is not a whole number, in place.
+    void (*round_fraction)(Unsigned64& bits);
     // to_integer16 of a value that is not a whole number in range.
-    int16_t (*store_integer16)(uint64_t bits);
+    int16_t (*store_integer16)(const Unsigned64& bits);
 };
 
 // digits < 10^18, so below this exponent the value stays under 10^308 and
@@ -80,41 +81,55 @@ const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
-uint64_t decimal_magnitude(const ArithmeticEngine& engine, uint64_t digits, int16_t exponent) {
-    if (exponent < FIRST_EXPONENT_TO_CHECK && engine.scale_to_double != nullptr)
-        return engine.scale_to_double(digits, exponent);
+void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
+    if (exponent < FIRST_EXPONENT_TO_CHECK && engine.scale_to_double != nullptr) {
+        engine.scale_to_double(digits, exponent, bits);
+        return;
+    }
     Extended value = engine.scale_decimal(digits, exponent);
     if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
-    return engine.to_double(value);
+    engine.to_double(value, bits);
 }
 
-uint64_t truncated_to_double(const Extended& value) { return extended_to_double(value, SubnormalResults::truncated); }
+void truncated_to_double(const Extended& value, Unsigned64& bits) {
+    extended_to_double(value, SubnormalResults::truncated, bits);
+}
 
 // Toward minus infinity: a negative magnitude goes up to the next whole
 // number, and a carry out of the fraction steps the exponent.
-uint64_t integer_round_fraction(uint64_t bits) {
-    uint64_t fraction = fraction_mask(bits);
-    if ((bits & SIGN_BIT) == 0) return bits & ~fraction;  // below 1: +0
-    if (fraction == ~SIGN_BIT) return 0xBFF0000000000000ull;  // -1
-    return (bits | fraction) + 1;
+void integer_round_fraction(Unsigned64& bits) {
+    Unsigned64 fraction;
+    fraction_mask(bits, fraction);
+    if (!top_bit_set(bits)) {
+        clear_bits(bits, fraction);  // below 1: +0
+    } else if (fraction == MAGNITUDE_BITS) {
+        bits = MINUS_ONE;
+    } else {
+        set_bits(bits, fraction);
+        increment(bits);
+    }
 }
 
 // In software arithmetic too a value out of range is an invalid operation
 // for the fault handler.
-int16_t integer_store_integer16(uint64_t) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
+int16_t integer_store_integer16(const Unsigned64&) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
 
 const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, nullptr, integer_round_fraction,
                                           integer_store_integer16};
 
 #if LAPDOZER_X87
-uint64_t x87_to_double(const Extended& value) { return x87::extended_to_double(value, x87::ROUND_TO_NEAREST); }
+void x87_to_double(const Extended& value, Unsigned64& bits) {
+    x87::extended_to_double(value, x87::ROUND_TO_NEAREST, bits);
+}
 
 const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::scale_to_double, x87::round_down,
                                              x87::to_integer16};
 #else
 // Without an x87 unit the coprocessor mode takes the integer engine with
 // the coprocessor's rounding; both give the same bits.
-uint64_t rounded_to_double(const Extended& value) { return extended_to_double(value, SubnormalResults::rounded); }
+void rounded_to_double(const Extended& value, Unsigned64& bits) {
+    extended_to_double(value, SubnormalResults::rounded, bits);
+}
 
 const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, nullptr, integer_round_fraction,
                                              integer_store_integer16};
@@ -124,32 +139,34 @@ const ArithmeticEngine& chosen_engine() {
     return arithmetic_mode() == ArithmeticMode::coprocessor ? COPROCESSOR_ENGINE : SOFTWARE_ENGINE;
 }
 
-uint64_t round_down_with(const ArithmeticEngine& engine, uint64_t bits) {
-    return (bits & fraction_mask(bits)) == 0 ? bits : engine.round_fraction(bits);
+void round_down_with(const ArithmeticEngine& engine, Unsigned64& bits) {
+    Unsigned64 fraction;
+    fraction_mask(bits, fraction);
+    if (any_bits_set(bits, fraction)) engine.round_fraction(bits);
 }
 
-int16_t to_integer16_with(const ArithmeticEngine& engine, uint64_t bits) {
+int16_t to_integer16_with(const ArithmeticEngine& engine, const Unsigned64& bits) {
     int16_t value;
     return whole_integer16(bits, value) ? value : engine.store_integer16(bits);
 }
 
 // The double of a scanned number whose type mark has passed its test. A
 // radix number's 32 bits fit a double exactly.
-uint64_t value_with(const ArithmeticEngine& engine, const ScannedNumber& number) {
+void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Unsigned64& bits) {
     bool negative = number.negative;
-    uint64_t magnitude = 0;
+    set_halves(bits, 0, 0);
     if (number.radix) {
         int32_t integer = number.radix_value;
         negative = integer < 0;
         uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
         if (radix_magnitude != 0)
-            magnitude = extended_to_double(normalized(radix_magnitude), SubnormalResults::rounded);
+            extended_to_double(normalized(unsigned64(0, radix_magnitude)), SubnormalResults::rounded, bits);
     } else if (number.taken != 0) {
-        magnitude = decimal_magnitude(engine, padded_digits(number), number.exponent);
+        decimal_magnitude(engine, padded_digits(number), number.exponent, bits);
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }
-    return magnitude | (negative ? SIGN_BIT : 0);
+    if (negative) set_bits(bits, SIGN_BIT);
 }
 
 // Most arguments are short whole numbers: "1", "30", "&H18". Such a text
@@ -170,10 +187,15 @@ Double scan_number(StringValue text) {
     ScannedNumber number;
     scan_text(text, number);
     check_type_mark(number);
-    return double_from_bits(value_with(chosen_engine(), number));
+    Double value;
+    value_with(chosen_engine(), number, value.bits);
+    return value;
 }
 
-Double round_down(Double value) { return double_from_bits(round_down_with(chosen_engine(), value.bits)); }
+Double round_down(Double value) {
+    round_down_with(chosen_engine(), value.bits);
+    return value;
+}
 
 int16_t to_integer16(Double value) { return to_integer16_with(chosen_engine(), value.bits); }
 
@@ -184,5 +206,8 @@ int16_t argument_number(StringValue text) {
     int16_t value;
     if (read_off_scan(number, value)) return value;
     const ArithmeticEngine& engine = chosen_engine();
-    return to_integer16_with(engine, round_down_with(engine, value_with(engine, number)));
+    Unsigned64 bits;
+    value_with(engine, number, bits);
+    round_down_with(engine, bits);
+    return to_integer16_with(engine, bits);
 }

@@ -3,13 +3,14 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/string_area.h"
+#include "runtime/numbers/unsigned64.h"
+#include "runtime/string_area.h"
 
 // An IEEE 754 binary64 value, held as its bit pattern so that the same
 // integer arithmetic gives the same results on every machine and in the
 // 16-bit build.
 struct Double {
-    uint64_t bits;
+    Unsigned64 bits;
 };
 
 // Reads the number at the start of the text. Error 13 for a type mark that

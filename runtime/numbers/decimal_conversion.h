@@ -8,7 +8,7 @@
 
 // (2 - 2^-53) × 2^1023, the midpoint between the largest finite double and
 // 2^1024: exactly the extended values that would round to infinity reach it.
-const Extended OVERFLOW_THRESHOLD = {0xFFFFFFFFFFFFFC00ull, EXTENDED_BIAS + 1023};
+const Extended OVERFLOW_THRESHOLD = {{0xFC00, 0xFFFF, 0xFFFF, 0xFFFF}, EXTENDED_BIAS + 1023};
 
 // How a result below 2^-1022 becomes a double: the coprocessor rounds it to
 // nearest, the software arithmetic truncates it toward zero.
@@ -17,7 +17,7 @@ struct SubnormalResults {
 };
 
 // A nonzero integer as the extended value it is exactly.
-Extended normalized(uint64_t integer);
+Extended normalized(const Unsigned64& integer);
 
 // The product, rounded to a 64-bit significand, to nearest, ties to even,
 // into result, which may be either factor.
@@ -26,11 +26,11 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
 // digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by
 // the powers of ten that make up 10^exponent: one rounded product for each
 // nonzero base-8 digit of the exponent, the least significant first.
-Extended scale_decimal(uint64_t digits, int16_t exponent);
+Extended scale_decimal(const Unsigned64& digits, int16_t exponent);
 
 bool reaches_overflow_threshold(const Extended& value);
 
-// The bits of the double that the value (below OVERFLOW_THRESHOLD) becomes:
+// Into bits, the double that the value (below OVERFLOW_THRESHOLD) becomes:
 // to nearest, ties to even, with gradual underflow, except for what the rule
 // says of results below 2^-1022.
-uint64_t extended_to_double(const Extended& value, SubnormalResults::Kind rule);
+void extended_to_double(const Extended& value, SubnormalResults::Kind rule, Unsigned64& bits);

@@ -4,11 +4,13 @@
 
 #include "platform/compiler.h"
 
+#include "runtime/numbers/unsigned64.h"
+
 // The value is significand × 2^(sign_exponent - EXTENDED_BIAS - 63). Every
 // value here is positive and normalized: the top bit of the significand is
 // set, the sign bit of sign_exponent is clear.
 struct Extended {
-    uint64_t significand;
+    Unsigned64 significand;
     uint16_t sign_exponent;
 };
 

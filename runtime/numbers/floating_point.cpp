@@ -3,9 +3,9 @@
 #include "platform/dos_services.h"
 #include "platform/equipment.h"
 #include "runtime/frame/program_entries.h"
-#include "runtime/frame/run_time_error.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/x87_arithmetic.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -42,13 +42,16 @@ void put_back_vectors() {
     platform::restore_interrupt_vector(Vector::nmi);
 }
 
+// Named, as Open Watcom takes no nullptr as the operand of a return; here
+// rather than in the function, where it costs 32 bytes of LAPDOZER.COM.
+const uint8_t LAPDOZER_FAR* const NO_VALUE = nullptr;
+
 // The value of the first entry whose first five bytes are "NO87=", or
-// nullptr when there is none.
-const uint8_t* no87_value(const uint8_t* environment) {
+// NO_VALUE when there is none.
+const uint8_t LAPDOZER_FAR* no87_value(const uint8_t LAPDOZER_FAR* environment) {
     static const uint8_t NAME[] = {'N', 'O', '8', '7', '='};
-    const uint8_t* const NO_VALUE = nullptr;
     if (environment == nullptr) return NO_VALUE;
-    for (const uint8_t* entry = environment; *entry != 0; ++entry) {
+    for (const uint8_t LAPDOZER_FAR* entry = environment; *entry != 0; ++entry) {
         // The entry's NUL differs from every byte of the name, so the
         // comparison never reads past it.
         uint8_t matched = 0;
@@ -60,32 +63,41 @@ const uint8_t* no87_value(const uint8_t* environment) {
 }
 
 // The value without its leading blanks, trailing ones kept, then CR LF; an
-// empty value or one of blanks only writes nothing.
-void write_no87_value(const uint8_t* value) {
+// empty value or one of blanks only writes nothing. Standard output takes
+// bytes of the program's own memory, so the value goes through a piece of
+// it at a time; a value that fits goes in one write with its line end.
+const uint16_t VALUE_PIECE = 64;
+
+void write_no87_value(const uint8_t LAPDOZER_FAR* value) {
     while (*value == ' ') ++value;
     if (*value == 0) return;
-    const uint8_t* end = value;
-    while (*end != 0) ++end;
-    while (value != end) {
-        size_t left = static_cast<size_t>(end - value);
-        uint16_t count = static_cast<uint16_t>(left < 0xFFFF ? left : 0xFFFF);
-        platform::write_standard_output(value, count);
-        value += count;
+    uint8_t piece[VALUE_PIECE];
+    uint16_t count = 0;
+    while (*value != 0) {
+        if (count == VALUE_PIECE) {
+            platform::write_standard_output(piece, count);
+            count = 0;
+        }
+        piece[count++] = *value++;
     }
-    static const uint8_t LINE_END[] = {0x0D, 0x0A};
-    platform::write_standard_output(LINE_END, sizeof LINE_END);
+    if (count > VALUE_PIECE - 2) {
+        platform::write_standard_output(piece, count);
+        count = 0;
+    }
+    piece[count++] = 0x0D;
+    piece[count++] = 0x0A;
+    platform::write_standard_output(piece, count);
 }
 
 }  // namespace
 
 // The integer engine, which stands in for the software arithmetic, keeps no
 // control word or flags: it always works as START_CONTROL_WORD says. The one
-// x87 step that can meet an unmasked fault reads the status word when it
-// ends and raises what it finds, where the NMI would have raised it at the
-// next wait; so the NMI entry passes every NMI on.
-void setup_floating_point(const uint8_t* environment) {
+// x87 step that can meet an unmasked fault raises it when its sequence ends,
+// from the status word it read or the one that the NMI's entry kept.
+void setup_floating_point(const uint8_t LAPDOZER_FAR* environment) {
     shutdown_floating_point();
-    const uint8_t* value = no87_value(environment);
+    const uint8_t LAPDOZER_FAR* value = no87_value(environment);
     if (value != nullptr) {
         write_no87_value(value);
         set_arithmetic_mode(ArithmeticMode::software);
@@ -124,15 +136,4 @@ void raise_arithmetic_fault(uint16_t faults) {
     if ((faults & (FAULT_INVALID_OPERATION | FAULT_DIVISION_BY_ZERO)) == FAULT_DIVISION_BY_ZERO)
         raise_error(ERROR_DIVISION_BY_ZERO);
     raise_error(ERROR_OVERFLOW);
-}
-
-// The faults are read against the control word in force when the fault
-// arose: the steps change only precision and rounding, never the masks, but
-// the word is the unit's own until the report resets it.
-void coprocessor_fault_handler(uint16_t status_word) {
-    uint16_t control = START_CONTROL_WORD;
-#if LAPDOZER_X87
-    if (coprocessor_in_use) control = x87::control_word();
-#endif
-    raise_arithmetic_fault(unmasked_faults(status_word, control));
 }

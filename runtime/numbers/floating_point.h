@@ -26,7 +26,7 @@ inline uint16_t unmasked_faults(uint16_t status_word, uint16_t control_word) {
 // without leading blanks, written to standard output with CR LF; else the
 // equipment word's coprocessor bit decides. environment is the process's
 // environment block, or nullptr when it has none.
-void setup_floating_point(const uint8_t* environment);
+void setup_floating_point(const uint8_t LAPDOZER_FAR* environment);
 
 // Empties the register stack, clears the fault flags and sets
 // START_CONTROL_WORD; the mode stays.
@@ -39,7 +39,3 @@ void shutdown_floating_point();
 // given (one or more of the three above) in the order invalid operation,
 // division by zero, overflow.
 LAPDOZER_NO_RETURN void raise_arithmetic_fault(uint16_t faults);
-
-// The fault handler's entry for the coprocessor's interrupt (the NMI),
-// coprocessor_fault_handler, stands with the platform's other entries in
-// runtime/frame/program_entries.h.

@@ -1,8 +1,9 @@
 #include "runtime/numbers/number_scanner.h"
 
-#include "runtime/console/control_codes.h"
-#include "runtime/frame/run_time_error.h"
-#include "runtime/numbers/word_operations.h"
+#include "runtime/clear_object.h"
+#include "runtime/letter_case.h"
+#include "runtime/numbers/unsigned64.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -11,23 +12,13 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 // Just above every magnitude that a type mark accepts.
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 
-// value × factor + addend, the addend below 10. The significant digits are
-// gathered in the processor's words, least significant first, each step one
-// multiplication a word: the 64-bit arithmetic of the 16-bit build would
-// call a library routine for each.
-void multiply_add(uint64_t& value, ProcessorWord factor, uint8_t addend) {
-    ProcessorProduct carry = addend;
-    AliasedWord* word = words_of(value);
-    for (const AliasedWord* end = word + VALUE_WORDS; word != end; ++word) {
-        carry += multiply_words(*word, factor);
-        *word = static_cast<ProcessorWord>(carry);
-        carry >>= WORD_BITS;
-    }
-}
+// digits × factor + addend: out of line, as the scan and the padding both
+// take it.
+void multiply_digits(Unsigned64& digits, uint16_t factor, uint8_t addend) { multiply_add(digits, factor, addend); }
 
 // The zeros that pad the digits to SIGNIFICANT_DIGITS go on as many at a
-// time as a power of ten in one word takes: 4 in 16 bits, 9 in 32.
-const uint8_t MOST_PADDING_STEP = WORD_BITS >= 32 ? 9 : 4;
+// time as a power of ten in 16 bits takes.
+const uint8_t MOST_PADDING_STEP = 4;
 
 class Cursor {
 public:
@@ -55,7 +46,8 @@ public:
 
 private:
     // The text's bytes and length, kept apart: Open Watcom copies a whole
-    // StringValue member through a function of its own.
+    // StringValue member through a function of its own, 26 bytes more of
+    // LAPDOZER.COM.
     const uint8_t* bytes_;
     uint16_t length_;
     uint16_t position_;
@@ -66,7 +58,8 @@ private:
 // they stand.
 bool is_ignored(uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
-// Out of line: Open Watcom would otherwise copy the test into every caller.
+// Out of line: Open Watcom would otherwise copy the test into every caller,
+// 126 bytes more of LAPDOZER.COM for some 900 cycles fewer on "1,30".
 uint8_t Cursor::peek() const { return position_ < limit_ ? bytes_[position_] : END; }
 
 uint8_t Cursor::peek_upper_case() const { return upper_case(peek()); }
@@ -110,7 +103,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         if (taken == 0 && digit == 0) {
             --places;
         } else if (taken < SIGNIFICANT_DIGITS) {
-            multiply_add(number.digits, 10, digit);  // cleared with the number
+            multiply_digits(number.digits, 10, digit);  // cleared with the number
             ++taken;
         }
     }
@@ -125,9 +118,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         bool negative_exponent = take_sign(at);
         for (at.skip_ignored(); is_digit(at.peek()); at.skip_ignored()) {
             int16_t digit = static_cast<int16_t>(at.peek() - '0');
-            // Tested on the tens and the units of the cap: no division here.
-            written_exponent = written_exponent > EXPONENT_CAP / 10 ||
-                                       (written_exponent == EXPONENT_CAP / 10 && digit > EXPONENT_CAP % 10)
+            written_exponent = written_exponent > (EXPONENT_CAP - digit) / 10
                                    ? EXPONENT_CAP
                                    : static_cast<int16_t>(written_exponent * 10 + digit);
             at.advance();
@@ -171,9 +162,11 @@ uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
 }
 
 // Nothing is ignored inside a radix number. The radix is a power of two, so
-// the accumulator grows by shifts, a bit at a time, and the carry test
-// needs no division. A
-// digit that carries beyond 32 bits ends the number; the carry is dropped.
+// the accumulator grows by shifts, a bit at a time: Open Watcom shifts 32
+// bits by a count in a loop of its own, and a shift by the digit's bits
+// with a test of the bits shifted out takes 21 bytes more of LAPDOZER.COM.
+// A digit that carries beyond 32 bits ends the number; the carry is
+// dropped.
 void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.radix = true;
     number.negative = take_sign(at);
@@ -227,13 +220,13 @@ void scan_text(StringValue text, ScannedNumber& number) {
         scan_decimal(at, number);
 }
 
-uint64_t padded_digits(const ScannedNumber& number) {
-    uint64_t digits = number.digits;
+Unsigned64 padded_digits(const ScannedNumber& number) {
+    Unsigned64 digits = number.digits;
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
         uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
-        ProcessorWord factor = 1;
-        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<ProcessorWord>(factor * 10);
-        multiply_add(digits, factor, 0);
+        uint16_t factor = 1;
+        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<uint16_t>(factor * 10);
+        multiply_digits(digits, factor, 0);
         missing = static_cast<uint8_t>(missing - step);
     }
     return digits;

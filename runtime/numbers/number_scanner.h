@@ -4,7 +4,8 @@
 
 #include "platform/compiler.h"
 
-#include "runtime/frame/string_area.h"
+#include "runtime/numbers/unsigned64.h"
+#include "runtime/string_area.h"
 
 const uint16_t SCAN_LIMIT = 255;        // characters one scan examines
 const uint8_t SIGNIFICANT_DIGITS = 18;  // later digits are dropped
@@ -19,11 +20,10 @@ struct ScannedNumber {
     // A decimal number is M × 10^exponent, M being the first
     // SIGNIFICANT_DIGITS digits from the first nonzero one padded with zeros
     // to that many (10^17 <= M < 10^18), which padded_digits gives. The scan
-    // keeps the digits it took, taken of them, as their value, gathered in
-    // the processor's words where it lies; taken is 0 when the text
-    // has no nonzero digit. exponent is clamped to the decimal exponent
-    // bounds.
-    uint64_t digits;
+    // keeps the digits it took, taken of them, as their value; taken is 0
+    // when the text has no nonzero digit. exponent is clamped to the
+    // decimal exponent bounds.
+    Unsigned64 digits;
     uint8_t taken;
     int16_t exponent;
 
@@ -52,7 +52,7 @@ void scan_text(StringValue text, ScannedNumber& number);
 
 // M of a decimal number with a nonzero digit. Only the conversion needs
 // it, so the scan does not pad its digits.
-uint64_t padded_digits(const ScannedNumber& number);
+Unsigned64 padded_digits(const ScannedNumber& number);
 
 // Whether the type-mark test takes the number for an integer from
 // -(most + 1) to most.

@@ -1,5 +1,6 @@
 // The same instructions serve the 8087 of the DOS machine and an x86 host,
-// so this arithmetic belongs to the core; it needs no system service. Its
+// so this arithmetic belongs to the core; of the system it needs only the
+// faults that the coprocessor's interrupt brought. Its
 // steps are the same for both compilers; x87_steps.h spells each one as
 // inline assembly. It is inline assembly, not long double arithmetic,
 // because a compiler is free to move long double operations across a
@@ -14,11 +15,13 @@
 
 #if LAPDOZER_X87
 
+#include "platform/equipment.h"
 #include "runtime/numbers/floating_point.h"
 #include "runtime/numbers/powers_of_ten.h"
 #include "runtime/numbers/x87_steps.h"
 
-static_assert(offsetof(Extended, sign_exponent) == 8, "Extended must have the layout of the 80-bit format");
+static_assert(offsetof(Extended, sign_exponent) == 8 && sizeof(Extended) == 10,
+              "Extended must have the layout of the 80-bit format");
 
 namespace x87 {
 
@@ -32,50 +35,17 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
 
-// A step's x87 sequence, on one operand and one result given by address.
-typedef void (*StepSequence)(const void* operand, void* result);
-
-// Runs one step's sequence with 64-bit precision and the given rounding: the
-// step's control word is loaded only when it differs from the one in force,
-// which is then put back. One function rather than a guard object, which
-// Open Watcom would give type information.
-void run_step(StepSequence sequence, uint16_t rounding, const void* operand, void* result) {
+// A step sets 64-bit precision and the rounding it needs, loading the
+// control word only where it differs from the one in force, and ends by
+// putting back the word it found.
+uint16_t begin_step(uint16_t rounding) {
     uint16_t previous = control_word();
     uint16_t work = with_rounding(previous, rounding);
     if (work != previous) x87_load_control(&work);
-    sequence(operand, result);
-    if (work != previous) x87_load_control(&previous);
+    return previous;
 }
 
-// The operand of the scale: the digits and the three factors of the power
-// of ten, each exactly 1 where the power needs fewer.
-struct Scaling {
-    Scaling(uint64_t scaled_digits, int16_t exponent) : digits(scaled_digits) { decimal_factors(exponent, factors); }
-
-    uint64_t digits;
-    const Extended* factors[DECIMAL_FACTOR_PLACES];
-};
-
-void scale_sequence(const void* operand, void* product) {
-    const Scaling* scaling = static_cast<const Scaling*>(operand);
-    x87_scale(&scaling->digits, scaling->factors[0], scaling->factors[1], scaling->factors[2], product);
-}
-
-void to_double_sequence(const void* value, void* result) {
-    x87_extended_to_double(value, static_cast<uint64_t*>(result));
-}
-
-// The product is stored as its 80 bits and loaded again, which keeps it
-// exactly, so the double is the one the register would give.
-void scale_to_double_sequence(const void* operand, void* result) {
-    Extended product;
-    scale_sequence(operand, &product);
-    to_double_sequence(&product, result);
-}
-
-void round_sequence(const void* value, void* result) {
-    x87_round_to_integer(static_cast<const uint64_t*>(value), static_cast<uint64_t*>(result));
-}
+void end_step(uint16_t previous) { x87_load_control(&previous); }
 
 }  // namespace
 
@@ -87,37 +57,48 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { x87_initialize(&control); }
 
-Extended scale_decimal(uint64_t digits, int16_t exponent) {
-    Scaling scaling(digits, exponent);
+Extended scale_decimal(const Unsigned64& digits, int16_t exponent) {
+    const Extended* factors[DECIMAL_FACTOR_PLACES];
+    decimal_factors(exponent, factors);
     Extended product;
-    run_step(scale_sequence, ROUND_TO_NEAREST, &scaling, &product);
+    uint16_t previous = begin_step(ROUND_TO_NEAREST);
+    x87_scale(&digits, factors[0], factors[1], factors[2], &product);
+    end_step(previous);
     return product;
 }
 
-uint64_t scale_to_double(uint64_t digits, int16_t exponent) {
-    Scaling scaling(digits, exponent);
-    uint64_t result;
-    run_step(scale_to_double_sequence, ROUND_TO_NEAREST, &scaling, &result);
-    return result;
+// The product is stored as its 80 bits and loaded again, which keeps it
+// exactly, so the double is the one the register would give.
+void scale_to_double(const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
+    const Extended* factors[DECIMAL_FACTOR_PLACES];
+    decimal_factors(exponent, factors);
+    Extended product;
+    uint16_t previous = begin_step(ROUND_TO_NEAREST);
+    x87_scale(&digits, factors[0], factors[1], factors[2], &product);
+    x87_extended_to_double(&product, &bits);
+    end_step(previous);
 }
 
-uint64_t extended_to_double(const Extended& value, uint16_t rounding) {
-    uint64_t result;
-    run_step(to_double_sequence, rounding, &value, &result);
-    return result;
+void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits) {
+    uint16_t previous = begin_step(rounding);
+    x87_extended_to_double(&value, &bits);
+    end_step(previous);
 }
 
-uint64_t round_down(uint64_t bits) {
-    uint64_t result;
-    run_step(round_sequence, ROUND_DOWN, &bits, &result);
-    return result;
+void round_down(Unsigned64& bits) {
+    uint16_t previous = begin_step(ROUND_DOWN);
+    x87_round_to_integer(&bits, &bits);
+    end_step(previous);
 }
 
-int16_t to_integer16(uint64_t bits) {
+int16_t to_integer16(const Unsigned64& bits) {
     uint16_t control = control_word();
     int16_t result;
     uint16_t status;
     x87_store_integer16(&bits, &result, &status);
+    // Where the fault came through the NMI, the interrupt's entry kept the
+    // status word and cleared the flags before the sequence read them.
+    status = static_cast<uint16_t>(status | platform::take_coprocessor_faults());
     uint16_t faults = unmasked_faults(status, control);
     if (faults != 0) raise_arithmetic_fault(faults);
     return result;

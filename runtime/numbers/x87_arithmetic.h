@@ -25,21 +25,21 @@ void initialize(uint16_t control_word);
 
 // digits (below 2^63) scaled by the powers of ten that make up 10^exponent,
 // with 64-bit precision and rounding to nearest.
-Extended scale_decimal(uint64_t digits, int16_t exponent);
+Extended scale_decimal(const Unsigned64& digits, int16_t exponent);
 
 // The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
-// given.
-uint64_t extended_to_double(const Extended& value, uint16_t rounding);
+// given, into bits.
+void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits);
 
 // Both at once, rounded to nearest, with the product kept exactly: for a
 // scale at which it cannot reach OVERFLOW_THRESHOLD.
-uint64_t scale_to_double(uint64_t digits, int16_t exponent);
+void scale_to_double(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
 
-// Rounded to a whole number toward minus infinity.
-uint64_t round_down(uint64_t bits);
+// Rounded to a whole number toward minus infinity, in place.
+void round_down(Unsigned64& bits);
 
 // Stored as a 16-bit integer; a value out of range is an invalid operation,
 // a run-time error when the control word does not mask it.
-int16_t to_integer16(uint64_t bits);
+int16_t to_integer16(const Unsigned64& bits);
 
 }  // namespace x87

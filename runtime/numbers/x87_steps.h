@@ -11,14 +11,17 @@
 // wait: it must not deliver a fault still flagged.
 //
 // The two spellings differ where the 16-bit store meets an unmasked fault.
-// On DOS the fault interrupts the sequence itself, and the NMI handler
-// raises the run-time error there. On the host no interrupt comes: the
-// sequence clears the flags before a waiting instruction could trap on
-// them, and the caller raises the error from the status word it stored.
+// On DOS the fault interrupts the sequence itself: the NMI's entry keeps the
+// status word, clears the flags and returns, and the caller raises the error
+// from the word kept. On the host no interrupt comes: the sequence clears
+// the flags before a waiting instruction could trap on them, and the caller
+// raises the error from the status word it stored.
 #pragma once
 
 #include "platform/compiler.h"
 #include "platform/facts.h"
+#include "runtime/numbers/extended.h"
+#include "runtime/numbers/unsigned64.h"
 
 #if LAPDOZER_OPEN_WATCOM
 
@@ -30,8 +33,8 @@ extern "C" void x87_initialize(const uint16_t* control);
 #pragma aux x87_initialize = "fninit" "fldcw word ptr [bx]" parm[bx] modify exact[]
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-extern "C" void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
-                          void* product);
+extern "C" void x87_scale(const Unsigned64* integer, const Extended* first, const Extended* second,
+                          const Extended* third, Extended* product);
 #pragma aux x87_scale = \
     "fild qword ptr [si]" \
     "mov si,ax" "fld tbyte ptr [si]" "fmulp st(1),st" \
@@ -39,28 +42,24 @@ extern "C" void x87_scale(const uint64_t* integer, const void* first, const void
     "fld tbyte ptr [bx]" "fmulp st(1),st" \
     "fstp tbyte ptr [di]" "fwait" \
     parm[si][ax][dx][bx][di] modify exact[si]
-extern "C" void x87_extended_to_double(const void* value, uint64_t* result);
+extern "C" void x87_extended_to_double(const Extended* value, Unsigned64* result);
 #pragma aux x87_extended_to_double = "fld tbyte ptr [si]" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
-extern "C" void x87_round_to_integer(const uint64_t* value, uint64_t* result);
+extern "C" void x87_round_to_integer(const Unsigned64* value, Unsigned64* result);
 #pragma aux x87_round_to_integer = "fld qword ptr [si]" "frndint" "fstp qword ptr [di]" "fwait" \
     parm[si][di] modify exact[]
 // The 16-bit store, then the status word. An unmasked fault of the store
-// reaches the NMI handler at once on an 8087, or at the FWAIT after it
+// reaches the NMI's entry at once on an 8087, or at the FWAIT after it
 // where the fault comes through IRQ13; either way inside this sequence, so
-// the report names the conversion's call. The flags are not cleared here:
-// an FNCLEX racing the NMI would leave the handler a clear status word.
-extern "C" void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status);
+// the fault is kept before the caller looks for it. The flags are not
+// cleared here: an FNCLEX racing the NMI would leave the entry a clear
+// status word.
+extern "C" void x87_store_integer16(const Unsigned64* value, int16_t* result, uint16_t* status);
 #pragma aux x87_store_integer16 = \
     "fld qword ptr [si]" "fist word ptr [di]" "fwait" "fstp st(0)" "fstsw word ptr [bx]" "fwait" \
     parm[si][di][bx] modify exact[]
 
 #elif LAPDOZER_X87
-
-// An extended operand as the assembly statements see it in memory.
-struct X87Extended {
-    uint8_t bytes[10];
-};
 
 inline void x87_store_control(uint16_t* control) { asm volatile("fnstcw %0" : "=m"(*control)); }
 inline void x87_load_control(const uint16_t* control) { asm volatile("fldcw %0" : : "m"(*control)); }
@@ -68,25 +67,23 @@ inline void x87_initialize(const uint16_t* control) { asm volatile("fninit\n\tfl
 
 // integer (below 2^63) × first × second × third, stored as an extended
 // value.
-inline void x87_scale(const uint64_t* integer, const void* first, const void* second, const void* third,
-                      void* product) {
+inline void x87_scale(const Unsigned64* integer, const Extended* first, const Extended* second, const Extended* third,
+                      Extended* product) {
     asm volatile("fildll %[integer]\n\t"
                  "fldt %[first]\n\tfmulp\n\t"
                  "fldt %[second]\n\tfmulp\n\t"
                  "fldt %[third]\n\tfmulp\n\t"
                  "fstpt %[product]"
-                 : [product] "=m"(*static_cast<X87Extended*>(product))
-                 : [integer] "m"(*integer), [first] "m"(*static_cast<const X87Extended*>(first)),
-                   [second] "m"(*static_cast<const X87Extended*>(second)),
-                   [third] "m"(*static_cast<const X87Extended*>(third))
+                 : [product] "=m"(*product)
+                 : [integer] "m"(*integer), [first] "m"(*first), [second] "m"(*second), [third] "m"(*third)
                  : "st", "st(1)");
 }
 
-inline void x87_extended_to_double(const void* value, uint64_t* result) {
-    asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*static_cast<const X87Extended*>(value)) : "st");
+inline void x87_extended_to_double(const Extended* value, Unsigned64* result) {
+    asm volatile("fldt %1\n\tfstpl %0" : "=m"(*result) : "m"(*value) : "st");
 }
 
-inline void x87_round_to_integer(const uint64_t* value, uint64_t* result) {
+inline void x87_round_to_integer(const Unsigned64* value, Unsigned64* result) {
     asm volatile("fldl %1\n\tfrndint\n\tfstpl %0" : "=m"(*result) : "m"(*value) : "st");
 }
 
@@ -95,7 +92,7 @@ inline void x87_round_to_integer(const uint64_t* value, uint64_t* result) {
 // stack alone, so the pop comes after the flags are clear. When bit 7 tells
 // of an unmasked fault, FNCLEX clears it before a waiting instruction could
 // trap on it; the caller raises the fault's run-time error from the word.
-inline void x87_store_integer16(const uint64_t* value, int16_t* result, uint16_t* status) {
+inline void x87_store_integer16(const Unsigned64* value, int16_t* result, uint16_t* status) {
     asm volatile("fldl %[value]\n\t"
                  "fists %[result]\n\t"
                  "fnstsw %[status]\n\t"

@@ -22,13 +22,30 @@ constexpr size_t SECTOR = 512;
 constexpr size_t LOADER_SIZE = 4 * SECTOR;
 constexpr size_t FLOPPY_SIZE = 2880 * SECTOR;
 constexpr size_t TAIL_AT = 0x80;
-constexpr size_t ENVIRONMENT_AT = 0x100;
+// An environment block of MS-DOS is 32 KB at most; the program's path
+// follows it.
+constexpr size_t ENVIRONMENT_MOST = 32768 + 256;
+
+// The sectors that hold the bytes.
+std::string in_sectors(std::string bytes) {
+    bytes.resize((bytes.size() + SECTOR - 1) / SECTOR * SECTOR, '\0');
+    return bytes;
+}
+
+// The environment block, which MS-DOS 3 follows with a count of 1 and the
+// program's path.
+std::string environment_block(const BochsRun& run) {
+    std::string block;
+    for (const std::string& entry : run.environment) block += entry + '\0';
+    block += std::string("\0\1\0A:\\PROGRAM.COM\0", 17);
+    if (block.size() > ENVIRONMENT_MOST) throw std::invalid_argument("environment too large");
+    return block;
+}
 
 // What the loader reads from the sector after its own: the program's size,
-// the options, the BIOS bytes, the command tail as the program segment prefix
-// holds it and the environment block, which MS-DOS 3 follows with a count of
-// 1 and the program's path.
-std::string run_sector(const BochsRun& run, size_t program_size) {
+// the options, the BIOS bytes, the memory block, the environment's sectors
+// and the command tail as the program segment prefix holds it.
+std::string run_sector(const BochsRun& run, size_t program_size, size_t environment_sectors) {
     std::string sector(SECTOR, '\0');
     sector[0] = static_cast<char>(program_size & 0xFF);
     sector[1] = static_cast<char>(program_size >> 8);
@@ -39,6 +56,8 @@ std::string run_sector(const BochsRun& run, size_t program_size) {
     if (run.block_paragraphs >= 0x1000) throw std::invalid_argument("memory block too large");
     sector[5] = static_cast<char>(run.block_paragraphs & 0xFF);
     sector[6] = static_cast<char>(run.block_paragraphs >> 8);
+    sector[7] = static_cast<char>(environment_sectors & 0xFF);
+    sector[8] = static_cast<char>(environment_sectors >> 8);
 
     std::string tail = run.tail.empty() ? "" : " " + run.tail;
     std::string prefix_tail;
@@ -50,12 +69,6 @@ std::string run_sector(const BochsRun& run, size_t program_size) {
         prefix_tail = static_cast<char>(tail.size()) + tail + "\r";
     }
     sector.replace(TAIL_AT, prefix_tail.size(), prefix_tail);
-
-    std::string block;
-    for (const std::string& entry : run.environment) block += entry + '\0';
-    block += std::string("\0\1\0A:\\PROGRAM.COM\0", 17);
-    if (block.size() > SECTOR - ENVIRONMENT_AT) throw std::invalid_argument("environment too large");
-    sector.replace(ENVIRONMENT_AT, block.size(), block);
     return sector;
 }
 
@@ -66,7 +79,9 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
     std::string loader = read_file(LAPDOZER_BOCHS_LOADER);
     std::string program = read_file(run.program);
     if (loader.size() != LOADER_SIZE || program.empty()) throw std::runtime_error("no loader or no program");
-    std::string image = loader + run_sector(run, program.size()) + program;
+    std::string environment = in_sectors(environment_block(run));
+    std::string image =
+        loader + run_sector(run, program.size(), environment.size() / SECTOR) + in_sectors(program) + environment;
     image.resize(FLOPPY_SIZE, '\0');
     write_file(folder.path() + "/floppy.img", image);
     // Debian's bochs has its debugger built in, which waits for a command.
@@ -74,18 +89,17 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
 
     // A run takes well under a second; the limit only ends a machine that
     // hangs.
-    pid_t child = fork();
-    if (child == 0) {
+    auto in_folder = [&] {
         if (chdir(folder.path().c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(1, 2);
-        execlp("timeout", "timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", LAPDOZER_BOCHS_CONFIG,
-               "-rc", "debugger.rc", nullptr);
-        _exit(127);
-    }
+    };
+    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f",
+                                 LAPDOZER_BOCHS_CONFIG, "-rc", "debugger.rc"},
+                                std::nullopt, in_folder);
     int status = 0;
     waitpid(child, &status, 0);
     BochsOutcome outcome;

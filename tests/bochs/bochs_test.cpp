@@ -2,8 +2,6 @@
 // coprocessor, raises an unmasked fault through IRQ 13; the BIOS's INT 75h
 // handler passes it on as INT 02h, the NMI. First the loader itself, tried
 // with a probe of its own, then LAPDOZER.COM against the host build.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,36 +89,7 @@ TEST(Loader, RaisesNmisThatTheProgramPassesOn) {
     EXPECT_EQ(outcome.output, line);
 }
 
-// The host build run with the same tail and environment, its BIOS bytes
-// starting as the loader's do; the bytes after the run in the loader's form.
-struct HostRun {
-    std::string output;
-    std::string bios;
-};
-
-HostRun run_host(const BochsRun& run) {
-    TemporaryFolder folder;
-    mkdir((folder.path() + "/state").c_str(), 0700);
-    mkdir((folder.path() + "/state/lapdozer").c_str(), 0700);
-    std::string image(256, '\0');
-    image[0xC9] = static_cast<char>(run.hours);
-    image[0xC8] = static_cast<char>(run.minutes);
-    write_file(folder.state_file(), image);
-
-    Invocation invocation;
-    invocation.arguments = {run.tail};
-    invocation.environment["XDG_STATE_HOME"] = folder.path() + "/state";
-    for (const std::string& entry : run.environment) {
-        size_t equals = entry.find('=');
-        invocation.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    HostRun host{run_program(invocation).output, ""};
-    image = read_file(folder.state_file());
-    char bios[8];
-    snprintf(bios, sizeof bios, "%02X %02X", static_cast<uint8_t>(image.at(0xC9)), static_cast<uint8_t>(image.at(0xC8)));
-    host.bios = bios;
-    return host;
-}
+HostRun run_host(const BochsRun& run) { return run_host_build(run.tail, run.environment, run.hours, run.minutes); }
 
 // The report's address is where the DOS program was loaded and the call
 // site within it; the host build has addresses of its own.
@@ -205,17 +174,17 @@ TEST(LapdozerOnBochs, SameBytesAsTheHostBuild) {
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
 }
 
-// The 16-bit store of the conversion faults; its NMI becomes the run-time
-// error inside the program's handler, which therefore never returns to the
-// BIOS's INT 75h handler.
+// The 16-bit store of the conversion faults; the program's NMI handler keeps
+// the fault and returns to the BIOS's INT 75h handler, which returns to the
+// store, and the conversion raises the run-time error on its own stack.
 TEST(LapdozerOnBochs, CoprocessorFaultBecomesTheRunTimeError) {
     const LapdozerCase cases[] = {
-        {"40000", "40000,0", {}, "0001 0000", true},
-        {"1E10", "1E10,0", {}, "0001 0000", true},
-        {"the minutes", "1,1E10", {}, "0001 0000", true},
+        {"40000", "40000,0", {}, "0001 0001", true},
+        {"1E10", "1E10,0", {}, "0001 0001", true},
+        {"the minutes", "1,1E10", {}, "0001 0001", true},
     };
     for (const LapdozerCase& test : cases) expect_as_host(test, false);
-    expect_at_console({"at the console", "40000,0", {}, true, "0001 0000", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
+    expect_at_console({"at the console", "40000,0", {}, true, "0001 0001", "02 0F", "0001", OVERFLOW_ROWS, "04 00"});
 }
 
 // The key prompt follows an error at the console, and only an error.
@@ -336,3 +305,69 @@ TEST(LapdozerOnBochs, StringAreaEndsWithTheMemoryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// An environment of about the given bytes, its entries and their NULs
+// counted: entries of 100 bytes, then the last one.
+std::vector<std::string> environment_of_size(size_t bytes, const std::string& last) {
+    std::vector<std::string> entries;
+    size_t used = last.size() + 1;
+    for (int index = 0; used + 100 <= bytes; ++index, used += 100) {
+        std::string entry = "V" + std::to_string(10000 + index) + "=";
+        entry.resize(99, static_cast<char>('a' + index % 26));
+        entries.push_back(entry);
+    }
+    entries.push_back(last);
+    return entries;
+}
+
+}  // namespace
+
+// NO87 is read where the system keeps the environment, so it is found
+// whatever memory the program has: a value of 115 bytes in the blocks at the
+// edge of the string area, and NO87 as the last entry of a 32,500-byte
+// environment in blocks from the smallest that runs to all there is. The
+// tail tells the arithmetics apart: the coprocessor rounds -3E-324 down to
+// -1, stored as 255 hours; software arithmetic cuts the subnormal to 0.
+TEST(LapdozerOnBochs, No87IsFoundWhateverTheMemoryBlock) {
+    const std::string tail = "-3E-324,5";
+    BochsOutcome coprocessor = run_stopped(run_of(LAPDOZER_COM, tail, {"PATH=C:\\DOS"}));
+    ASSERT_EQ(coprocessor.output, "Delay time until standby, reset to 255 hour(s), 5 minute(s).\r\n");
+
+    unsigned long stack_top = memory_reach();
+    ASSERT_NE(stack_top, 0u);
+    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
+    const std::string long_value(115, 'v');
+    struct Environment {
+        std::vector<std::string> entries;
+        std::string value;
+        std::vector<uint16_t> blocks;
+    };
+    std::vector<uint16_t> edge;
+    for (uint16_t paragraphs = just_enough; paragraphs <= just_enough + 12; ++paragraphs) edge.push_back(paragraphs);
+    const Environment environments[] = {
+        {{"PATH=C:\\DOS", "NO87=" + long_value, "COMSPEC=C:\\COMMAND.COM"}, long_value, edge},
+        {environment_of_size(32500, "NO87=last"),
+         "last",
+         // Below and above the block where a copy of the environment above the
+         // stack would just fit.
+         {just_enough, static_cast<uint16_t>(just_enough + 1), static_cast<uint16_t>(just_enough + 0x100),
+          static_cast<uint16_t>(just_enough + 32520 / 16 - 4), static_cast<uint16_t>(just_enough + 32520 / 16 + 1),
+          0xFFF, 0}},
+    };
+    for (const Environment& environment : environments) {
+        for (uint16_t paragraphs : environment.blocks) {
+            BochsRun run = run_of(LAPDOZER_COM, tail, environment.entries);
+            run.block_paragraphs = paragraphs;
+            BochsOutcome outcome = run_stopped(run);
+            std::string what = std::to_string(environment.entries.size()) + " entries, " +
+                               std::to_string(paragraphs) + " paragraphs";
+            EXPECT_EQ(outcome.output,
+                      environment.value + "\r\nDelay time until standby, reset to 0 hour(s), 5 minute(s).\r\n")
+                << what;
+            EXPECT_EQ(report_field(outcome.report, "bios"), "00 05") << what;
+            EXPECT_EQ(report_field(outcome.report, "exit"), "00") << what;
+        }
+    }
+}

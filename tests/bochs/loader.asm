@@ -22,11 +22,12 @@
 ;              04h  byte  the minutes byte at 0040:00C8 before the run
 ;              05h  word  the program's memory block in paragraphs, fewer
 ;                         than 1000h; 0 for all the memory there is
+;              07h  word  the sectors of the environment block
 ;              80h        the command tail, as the program segment prefix
 ;                         holds it: its length, then its bytes ended by CR,
 ;                         or 127 bytes without one
-;              100h       the environment block
-;   5 on     the program
+;   5 on     the program, then the environment block, each from the start
+;            of a sector
 ;
 ; The report, one line each, numbers in hexadecimal:
 ;   exit XX          the return code
@@ -54,7 +55,8 @@ PROGRAM_SECTOR      equ RUN_SECTOR + 1
 run_sector          equ 7C00h + RUN_SECTOR * 512
 vector_snapshot     equ run_sector + 512
 PSP_SEGMENT         equ 1000h
-ENVIRONMENT_SEGMENT equ 0900h
+; Above the program's segment, where a block of up to 64 KB fits.
+ENVIRONMENT_SEGMENT equ 2000h
 PROGRAM_MOST        equ 0F000h
 SECTORS_PER_TRACK   equ 18
 COM1                equ 3F8h
@@ -295,9 +297,17 @@ load_program:
         mov cl, ch
         shr cl, 1
         xor ch, ch
-        mov ax, PSP_SEGMENT + 10h
-        mov es, ax
+        mov dx, PSP_SEGMENT + 10h
         mov ax, PROGRAM_SECTOR
+        call read_sectors
+        mov cx, [run_sector + 7]
+        mov dx, ENVIRONMENT_SEGMENT
+        ; fall through
+
+; Reads CX sectors from sector AX on to DX:0; AX ends at the sector after
+; them.
+read_sectors:
+        mov es, dx
         xor bx, bx
         jcxz .done
 .next:  call read_sector
@@ -308,7 +318,7 @@ load_program:
         loop .next
 .done:  ret
 
-; The program segment prefix as MS-DOS 3.30 lays it out, and the environment.
+; The program segment prefix as MS-DOS 3.30 lays it out.
 build_prefix:
         mov ax, PSP_SEGMENT
         mov es, ax
@@ -355,11 +365,6 @@ build_prefix:
         mov si, run_sector + 80h
         mov di, 80h
         mov cx, 40h
-        rep movsw
-        mov ax, ENVIRONMENT_SEGMENT
-        mov es, ax
-        xor di, di
-        mov cx, 80h
         rep movsw
         ret
 

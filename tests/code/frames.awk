@@ -248,5 +248,9 @@ END {
     }
     printf "check-frames: %d functions, %d reached from the command logic, %d reading BP: %s\n", functions,
            services, readers, faults ? faults " faults" : "every frame in place" > "/dev/stderr"
+    if (faults)
+        print "check-frames: the frame rule (doc/error-location.md): a run-time service that the command logic " \
+              "calls has a frame (LAPDOZER_FRAMED) unless no error can arise in it; so has every function that " \
+              "reads its frame, and every one that calls such a reader; nothing else writes BP" > "/dev/stderr"
     exit faults ? 1 : 0
 }

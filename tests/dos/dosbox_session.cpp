@@ -104,18 +104,14 @@ bool DosboxSession::run() {
                "exit\n");
 
     std::string log_path = folder_.path() + "/dosbox.log";
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process({LAPDOZER_DOSBOX, "-conf", folder_.path() + "/dosbox.conf", "-exit"}, std::nullopt, [&] {
         setenv("HOME", folder_.path().c_str(), 1);  // DOSBox keeps its own files there
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(1, 2);
-        std::string config = folder_.path() + "/dosbox.conf";
-        execl(LAPDOZER_DOSBOX, LAPDOZER_DOSBOX, "-conf", config.c_str(), "-exit", nullptr);
-        _exit(127);
-    }
+    });
     auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {

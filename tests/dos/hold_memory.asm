@@ -1,5 +1,6 @@
-; HOLD kilobytes: stays resident with all of its memory block but the given
-; kilobytes, which the system then hands to the next program it loads.
+; HOLD kilobytes [paragraphs]: stays resident with all of its memory block
+; but the given kilobytes and paragraphs, which the system then hands to the
+; next program it loads.
 %include "tool.inc"
 
 start:  mov     bx, [2]         ; the end of the block, from the PSP
@@ -8,6 +9,10 @@ start:  mov     bx, [2]         ; the end of the block, from the PSP
         call    next_decimal
         mov     cl, 6
         shl     ax, cl
+        push    ax
+        call    next_decimal
+        pop     cx
+        add     ax, cx
         mov     dx, bx
         sub     dx, ax
         jb      fail

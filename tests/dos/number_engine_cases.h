@@ -7,6 +7,8 @@
 #include "platform/compiler.h"
 
 #include "runtime/numbers/decimal_conversion.h"
+#include "runtime/numbers/unsigned64.h"
+#include "tests/unsigned64_cases.h"
 
 struct NumberEngineCase {
     uint64_t digits;  // from 2^56 to 2^60, as the scanned digits lie
@@ -70,14 +72,52 @@ inline uint8_t* put_hex(uint8_t* at, uint64_t value, uint8_t digits) {
     return at;
 }
 
+inline uint8_t* put_hex(uint8_t* at, const Unsigned64& value) {
+    at = put_hex(at, high_half(value), 8);
+    return put_hex(at - 1, low_half(value), 8);
+}
+
 inline void number_case_line(NumberEngineCase tested, uint8_t* line) {
-    Extended value = scale_decimal(tested.digits, tested.exponent);
+    Unsigned64 digits = unsigned64(static_cast<uint32_t>(tested.digits >> 32), static_cast<uint32_t>(tested.digits));
+    Extended value = scale_decimal(digits, tested.exponent);
     bool overflow = reaches_overflow_threshold(value);
     uint8_t* at = put_hex(line, tested.digits, 16);
     at = put_hex(at, static_cast<uint16_t>(tested.exponent), 4);
-    at = put_hex(at, value.significand, 16);
+    at = put_hex(at, value.significand);
     at = put_hex(at, value.sign_exponent, 4);
-    at = put_hex(at, overflow ? 0 : extended_to_double(value, SubnormalResults::rounded), 16);
-    at = put_hex(at, overflow ? 0 : extended_to_double(value, SubnormalResults::truncated), 16);
+    Unsigned64 rounded = unsigned64(0, 0);
+    Unsigned64 truncated = unsigned64(0, 0);
+    if (!overflow) {
+        extended_to_double(value, SubnormalResults::rounded, rounded);
+        extended_to_double(value, SubnormalResults::truncated, truncated);
+    }
+    at = put_hex(at, rounded);
+    at = put_hex(at, truncated);
+    at[-1] = '\n';
+}
+
+// One line for an ordered pair of the 64-bit values: their full product,
+// high half then low, the left value × the right one's lowest word + its
+// third byte, the left value shifted right by the right one's lowest 6
+// bits, and shifted left once; in hex, as above. On DOS these are the word
+// spelling's, on its own instructions; on the host the portable spelling's.
+const uint8_t UNSIGNED64_CASE_LINE_LENGTH = 5 * 17;
+
+inline void unsigned64_case_line(uint64_t left_bits, uint64_t right_bits, uint8_t* line) {
+    Unsigned64 left = from_uint64(left_bits);
+    Unsigned64 right = from_uint64(right_bits);
+    Unsigned128 product;
+    full_multiplication(left, right, product);
+    uint8_t* at = put_hex(line, product.high);
+    at = put_hex(at, product.low);
+    Unsigned64 changed = left;
+    multiply_add(changed, right.words[0], static_cast<uint8_t>(right.words[1]));
+    at = put_hex(at, changed);
+    changed = left;
+    shift_right(changed, static_cast<uint8_t>(right.words[0] & 63));
+    at = put_hex(at, changed);
+    changed = left;
+    shift_left_once(changed);
+    at = put_hex(at, changed);
     at[-1] = '\n';
 }

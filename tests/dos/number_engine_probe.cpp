@@ -1,5 +1,6 @@
 // NUMBERS.COM: the lines of every number engine case on standard output,
-// from the DOS build of the decimal conversion. It replaces the program's
+// from the DOS build of the decimal conversion, then those of the 64-bit
+// value's operations. It replaces the program's
 // start_program and takes nothing else of the run time.
 #include "runtime/frame/program_entries.h"
 #include "tests/dos/number_engine_cases.h"
@@ -20,6 +21,13 @@ void start_program() {
     for (uint16_t index = 0; index < GENERATED_NUMBER_CASE_COUNT; ++index) {
         number_case_line(generated_number_case(seed), line);
         probe_write(line, NUMBER_CASE_LINE_LENGTH);
+    }
+    uint8_t value_line[UNSIGNED64_CASE_LINE_LENGTH];
+    for (uint8_t left = 0; left < UNSIGNED64_CASE_COUNT; ++left) {
+        for (uint8_t right = 0; right < UNSIGNED64_CASE_COUNT; ++right) {
+            unsigned64_case_line(UNSIGNED64_CASES[left], UNSIGNED64_CASES[right], value_line);
+            probe_write(value_line, UNSIGNED64_CASE_LINE_LENGTH);
+        }
     }
     probe_exit();
 }

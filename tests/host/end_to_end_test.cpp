@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/help_box.h"
 #include "tests/host/program_fixture.h"
 
 namespace {
@@ -200,13 +201,10 @@ TEST_F(Program, PipeAndNullDevice) {
 // The locale is the terminal's business: redirected, the box is the same
 // code page 437 bytes in every locale.
 TEST_F(Program, RedirectedHelpIsTheSameBytesInEveryLocale) {
-    const std::string top = "\r\n\xC9" + std::string(68, '\xCD') + "\xBB\r\n\xBA";
     for (const char* locale : {"C", "C.UTF-8"}) {
         Invocation call = invocation({"h"});
         call.environment["LC_ALL"] = locale;
-        Outcome help = run_program(call);
-        EXPECT_EQ(help.output.substr(0, top.size()), top) << locale;
-        EXPECT_EQ(help.output.size(), 2 + 8 * 72u) << locale;
+        EXPECT_EQ(run_program(call).output, help_box::redirected_bytes()) << locale;
     }
 }
 

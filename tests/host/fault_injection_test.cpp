@@ -98,9 +98,10 @@ const char* const FAULTS[] = {"error=EIO",      "error=ENOSPC",   "error=EDQUOT"
 // As SQLite tests its input and output: each call on the state file fails in
 // turn, with each error, a short count, or a kill. Afterwards the file holds
 // the pair before or the pair after, and not one other byte or its length
-// differs. A failure is the device error of the run, raised before anything
-// is shown; only the closing of a file that a report has read has nothing to
-// tell, and a short read is read on.
+// differs; a first set that fails leaves neither the file nor the folders it
+// made. A failure is the device error of the run, raised before anything is
+// shown; only the closing of a file that a report has read, or that a first
+// set has made and synced, has nothing to tell, and a short read is read on.
 TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
     for (const Scenario& scenario : SCENARIOS) {
         remove_state();
@@ -137,13 +138,17 @@ TEST_F(Faults, EveryFailingCallLeavesTheOldPairOrTheNew) {
                     }
                     bool read_on = short_count && name == "pread64";
                     bool stored = name == "close" || read_on;
-                    bool report_closing = stored && scenario.arguments.empty();
+                    bool closing_told_nothing = stored && (scenario.arguments.empty() || !scenario.seeded);
                     EXPECT_EQ(outcome.status, 0) << where;
                     EXPECT_EQ(masked_error_address(outcome.output),
-                              report_closing || read_on ? scenario.result : scenario.failure)
+                              closing_told_nothing || read_on ? scenario.result : scenario.failure)
                         << where;
                     EXPECT_EQ(outcome.errors, "") << where;
                     EXPECT_EQ(image, stored ? scenario.after : scenario.before) << where;
+                    struct stat state {};
+                    if (!scenario.seeded && !stored) {
+                        EXPECT_NE(lstat(state_home().c_str(), &state), 0) << where << ": the state folder is left";
+                    }
                 }
             }
         }
@@ -172,6 +177,97 @@ TEST_F(Faults, ShortReadAndFailingWriteLeaveTheFileAsItWas) {
     Outcome outcome = run_program(traced({"3,33"}, "pread64:retval=1:when=1"));
     EXPECT_EQ(outcome.output, reset_to(3, 33));
     EXPECT_EQ(read_file(folder.state_file()), patterned_image(3, 33) + std::string(44, 'x'));
+}
+
+// A real full file system: a small tmpfs of the run's own mount namespace,
+// its data full, and every inode but the few that the run may take in use.
+// With none free the first folder cannot be made, with one more the next,
+// and so on, until with all the run needs only the write of the pair meets
+// the full disk. Each first set fails as a device error and leaves the file
+// system as it found it: no folder, no file, and the folders that were there
+// before still there. With room for the data, the same set is stored.
+const char* const FULL_DISK = R"(
+set -u
+disk=$1 listings=$2 present=$3 free_inodes=$4 data_full=$5
+shift 5
+mount -t tmpfs -o size=16k,nr_inodes=32,mode=0700 tmpfs "$disk" || exit 99
+mkdir -p "$disk/$present"
+if [ "$data_full" = 1 ]; then dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null; fi
+taken=0
+while true 2>/dev/null >"$disk/inode$taken"; do taken=$((taken + 1)); done
+while [ "$free_inodes" -gt 0 ]; do
+    free_inodes=$((free_inodes - 1))
+    rm "$disk/inode$free_inodes"
+done
+list() { find "$disk" -printf '%y %m %s %P
+' | sort >"$listings/$1"; }
+list before
+"$@"
+status=$?
+list after
+exit $status
+)";
+
+TEST_F(Faults, FirstSetOnAFullFileSystemLeavesItAsItWas) {
+    // A system may refuse a user namespace (a chroot, a container, a
+    // sysctl); the strace faults above cover the same steps there.
+    Invocation probe = invocation({});
+    probe.environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
+    probe.wrapper = {UNSHARE_PROGRAM, "--map-root-user", "--mount", "/bin/sh", "-c",
+                     "mount -t tmpfs tmpfs \"$1\" || exit 99; exit 98", "sh", folder.path()};
+    Outcome probed = run_program(probe);
+    if (probed.status != 98) GTEST_SKIP() << "no tmpfs in a mount namespace of the test's own here: " << probed.errors;
+    std::string disk = folder.path() + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    // What stands before the run below the state folder's parent, and how
+    // many folders and files the run must make.
+    const std::pair<const char*, int> presents[] = {{".", 3}, {"state", 2}, {"state/lapdozer", 1}};
+    for (const auto& [present, missing] : presents) {
+        for (int free_inodes = 0; free_inodes <= missing; ++free_inodes) {
+            for (bool data_full : {true, false}) {
+                if (!data_full && free_inodes != missing) continue;
+                std::string where = std::string(present) + ", " + std::to_string(free_inodes) + " inodes free" +
+                                    (data_full ? ", data full" : "");
+                Invocation call = invocation({"3,33"});
+                call.environment["XDG_STATE_HOME"] = disk + "/state";
+                call.environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
+                call.wrapper = {UNSHARE_PROGRAM, "--map-root-user", "--mount", "/bin/sh", "-c", FULL_DISK, "sh",
+                                disk, folder.path(), present, std::to_string(free_inodes), data_full ? "1" : "0"};
+                Outcome outcome = run_program(call);
+                std::string before = read_file(folder.path() + "/before");
+                std::string after = read_file(folder.path() + "/after");
+                ASSERT_NE(before, "") << where << ": " << outcome.errors;
+                EXPECT_EQ(outcome.status, 0) << where;
+                EXPECT_EQ(outcome.errors, "") << where;
+                if (data_full) {
+                    EXPECT_EQ(masked_error_address(outcome.output), report("Device I/O error")) << where;
+                    EXPECT_EQ(after, before) << where;
+                } else {
+                    EXPECT_EQ(outcome.output, reset_to(3, 33)) << where;
+                    EXPECT_NE(after.find("f 600 202 state/lapdozer/bios-data-area\n"), std::string::npos)
+                        << where << after;
+                }
+            }
+        }
+    }
+}
+
+// A set that waits for the lock of a file that another run's first set has
+// just made, and that this first set then removes as it fails, stores its
+// pair in the file at the path, which it makes anew, and not in the removed
+// one.
+TEST_F(Faults, SetWaitingForAFirstSetThatFailsStoresInTheFileAtThePath) {
+    Invocation failing = traced({"3,33"}, "flock:delay_exit=400000");
+    failing.wrapper.insert(failing.wrapper.end(), {"-e", "inject=pwrite64:error=ENOSPC"});
+    Outcome failed;
+    std::thread first([&] { failed = run_program(failing); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(access(folder.state_file().c_str(), F_OK), 0) << "the first set has not made its file yet";
+    Outcome waited = run({"4,44"});
+    first.join();
+    EXPECT_EQ(masked_error_address(failed.output), report("Device I/O error"));
+    EXPECT_EQ(waited.output, reset_to(4, 44));
+    EXPECT_EQ(read_file(folder.state_file()), zero_image(4, 44).substr(0, 0xCA));
 }
 
 // A real limit of the file size, met by a set that creates the file: the
@@ -313,18 +409,8 @@ TEST_F(Faults, FullNonBlockingOutputIsWaitedFor) {
         while (write(output[1], bytes.data(), block) == static_cast<ssize_t>(block)) filler += bytes;
     }
 
-    std::vector<std::string> text{LAPDOZER_BINARY, "h"};
-    std::vector<char*> arguments;
-    for (std::string& argument : text) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-    std::string state = "XDG_STATE_HOME=" + state_home();
-    char* environment[] = {state.data(), nullptr};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], 1);
-        execve(arguments[0], arguments.data(), environment);
-        _exit(127);
-    }
+    pid_t child = start_process({LAPDOZER_BINARY, "h"}, std::vector<std::string>{"XDG_STATE_HOME=" + state_home()},
+                                [&] { dup2(output[1], 1); });
     close(output[1]);
     int status = 0;
     bool ended = false;

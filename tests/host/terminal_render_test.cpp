@@ -24,6 +24,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/screen.h"
 #include "tests/case_name.h"
+#include "tests/help_box.h"
 #include "tests/host/program_runner.h"
 
 namespace {
@@ -34,26 +35,12 @@ StringValue text(const std::string& bytes) {
 
 // The help screen, item by item as the command prints it.
 void help_screen() {
-    const char* lines[] = {
-        "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
-        "Free software by the LAPDOZER developers; it comes with no warranty.",
-        "                                                                    ",
-        "Usage: LAPDOZER               ... returns current delay time.       ",
-        "       LAPDOZER hours,minutes ... reset delay time.                 ",
-        "       LAPDOZER h             ... this help screen.                 ",
-    };
     print_text_line({});
-    print_text(text("\xC9"));
-    print_text(text(std::string(68, '\xCD')));
-    print_text_line(text("\xBB"));
-    for (const char* line : lines) {
-        print_text(text("\xBA"));
-        print_text(text(line));
-        print_text_line(text("\xBA"));
+    for (const help_box::Line& line : help_box::lines()) {
+        print_text(text(std::string(1, line.left)));
+        print_text(text(line.middle));
+        print_text_line(text(std::string(1, line.right)));
     }
-    print_text(text("\xC8"));
-    print_text(text(std::string(68, '\xCD')));
-    print_text_line(text("\xBC"));
 }
 
 void result_line() {
@@ -167,8 +154,8 @@ void compile_no_scrolling_entry() {
         }
     } folder;
     if (!folder.path.empty()) return;
-    char name[] = "/tmp/lapdozer-terminfo-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = temporary_template("lapdozer-terminfo");
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder.path = name;
     std::string source = folder.path + "/entry";
     std::string command = "{ echo '" + std::string(NO_SCROLLING) +
@@ -182,7 +169,7 @@ TEST_P(Rendered, TerminalShowsTheCells) {
     const RenderCase& tested = GetParam();
     if (std::string(tested.terminal_type) == NO_SCROLLING) compile_no_scrolling_entry();
     host::attach_terminal({tested.terminal_type, tested.rows, tested.columns, tested.start_row,
-                           tested.start_column, "UTF-8"});
+                           tested.start_column, "UTF-8", false});
     if (tested.prior_content) draw_prior_content(tested);
     console_start();
     console.output_redirected = false;
@@ -244,6 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"help, no scroll region", "ansi", 25, 80, 23, 0, true, help_screen},
         RenderCase{"help, dumb terminal", "dumb", 25, 80, -1, -1, false, help_screen},
         RenderCase{"help, no position told", "xterm-256color", 25, 80, -1, -1, false, help_screen},
+        // Cursor-down stops at the bottom row of these; drawn relative, the
+        // lines must scroll all the same.
+        RenderCase{"help, pcansi", "pcansi", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"help, cons25", "cons25", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"help, ansi, no position told", "ansi", 25, 80, -1, -1, false, help_screen},
+        RenderCase{"long items, pcansi", "pcansi", 25, 80, -1, -1, false, long_items},
+        RenderCase{"control codes, cons25", "cons25", 25, 80, -1, -1, false, control_codes},
         RenderCase{"result line", "xterm-256color", 25, 80, 10, 0, true, result_line},
         RenderCase{"long items at the bottom", "xterm-256color", 25, 80, 23, 0, true, long_items},
         RenderCase{"long items, dumb terminal", "dumb", 25, 80, -1, -1, false, long_items},
@@ -304,14 +298,16 @@ TEST(Glyphs, Codesets) {
 namespace {
 
 // The help screen drawn from the last row of a terminal at the descriptor,
-// which sets the scroll region and hides the cursor, and sent.
-void help_screen_on(int descriptor) {
+// which sets the scroll region and hides the cursor, and sent; with the
+// screen's end, the same buffer gives both back again.
+void help_screen_on(int descriptor, bool ended = false) {
     dup2(descriptor, 1);
-    host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8"});
+    host::attach_terminal({"xterm-256color", 25, 80, 24, 0, "UTF-8", false});
     console_start();
     console.output_redirected = false;
     prepare_string_area();
     help_screen();
+    if (ended) screen_end();
     host::flush_output();
 }
 
@@ -352,10 +348,9 @@ bool catches_signal(pid_t process, int number) {
     return false;
 }
 
-// A signal that ends the program while the help screen waits to be written
-// to a terminal that takes nothing: the scroll region and the cursor that
-// the bytes on their way change are given back all the same.
-TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
+// The help screen sent to a pipe that is full, ended by SIGTERM while its
+// write waits.
+void signal_during_a_write(bool ended) {
     int bytes[2];
     ASSERT_EQ(pipe(bytes), 0);
     // The pipe is full before the program writes, so that its write waits.
@@ -367,7 +362,7 @@ TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
     ASSERT_EQ(fcntl(bytes[1], F_SETFL, 0), 0);
     pid_t child = fork();
     if (child == 0) {
-        help_screen_on(bytes[1]);
+        help_screen_on(bytes[1], ended);
         _exit(0);
     }
     close(bytes[1]);
@@ -385,6 +380,17 @@ TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(written, filler + "\x1b" "7\x1b[1;25r\x1b" "8\x1b[?12l\x1b[?25h");
+}
+
+// A signal that ends the program while the help screen waits to be written
+// to a terminal that takes nothing: the scroll region and the cursor that
+// the bytes on their way change are given back all the same, also when the
+// buffer's own end gives them back.
+TEST(Signals, SignalDuringAWriteUndoesWhatTheWriteChanges) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the buffer ends whole" : "the buffer ends changed");
+        signal_during_a_write(ended);
+    }
 }
 
 }  // namespace

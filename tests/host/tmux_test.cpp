@@ -14,57 +14,52 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/help_box.h"
 #include "tests/host/program_runner.h"
 
 namespace {
 
 const std::string PROGRAM = LAPDOZER_BINARY;
 
-const char* const HELP_TEXTS[] = {
-    "Tandy 1400LT utility to set delay time until standby. Version 1.0   ",
-    "Free software by the LAPDOZER developers; it comes with no warranty.",
-    "                                                                    ",
-    "Usage: LAPDOZER               ... returns current delay time.       ",
-    "       LAPDOZER hours,minutes ... reset delay time.                 ",
-    "       LAPDOZER h             ... this help screen.                 ",
-};
-
-std::string repeat(const std::string& text, int count) {
-    std::string result;
-    for (int index = 0; index < count; ++index) result += text;
-    return result;
+// The help box's bytes as the terminal shows them: the double lines as their
+// glyphs, or where the locale has none as ASCII.
+std::string shown(const std::string& bytes, bool glyphs) {
+    std::string text;
+    for (char byte : bytes) {
+        switch (byte) {
+        case help_box::TOP_LEFT: text += glyphs ? "╔" : "+"; break;
+        case help_box::TOP_RIGHT: text += glyphs ? "╗" : "+"; break;
+        case help_box::BOTTOM_LEFT: text += glyphs ? "╚" : "+"; break;
+        case help_box::BOTTOM_RIGHT: text += glyphs ? "╝" : "+"; break;
+        case help_box::HORIZONTAL: text += glyphs ? "═" : "="; break;
+        case help_box::VERTICAL: text += glyphs ? "║" : "|"; break;
+        default: text += byte;
+        }
+    }
+    return text;
 }
 
 // The help box at 80 columns, after its empty first line.
-std::vector<std::string> help_box() {
-    std::vector<std::string> rows{"╔" + repeat("═", 68) + "╗"};
-    for (const char* text : HELP_TEXTS) rows.push_back(std::string("║") + text + "║");
-    rows.push_back("╚" + repeat("═", 68) + "╝");
-    return rows;
-}
-
-// The same box where the locale has no line-drawing glyphs.
-std::vector<std::string> ascii_help_box() {
-    std::vector<std::string> rows{"+" + std::string(68, '=') + "+"};
-    for (const char* text : HELP_TEXTS) rows.push_back(std::string("|") + text + "|");
-    rows.push_back("+" + std::string(68, '=') + "+");
+std::vector<std::string> help_box_rows(bool glyphs = true) {
+    std::vector<std::string> rows;
+    for (const help_box::Line& line : help_box::lines())
+        rows.push_back(shown(line.left + line.middle + line.right, glyphs));
     return rows;
 }
 
 // At 40 columns each 68-byte item goes to a new line and wraps after 40.
 std::vector<std::string> help_rows_at_forty() {
-    std::vector<std::string> rows{"", "╔", repeat("═", 40), repeat("═", 28) + "╗"};
-    for (const char* text : HELP_TEXTS) {
-        std::string line(text);
-        rows.push_back("║");
-        rows.push_back(line.substr(0, 40));
-        rows.push_back(line.substr(40) + "║");
+    std::vector<std::string> rows{""};
+    for (const help_box::Line& line : help_box::lines()) {
+        rows.push_back(shown(std::string(1, line.left), true));
+        rows.push_back(shown(line.middle.substr(0, 40), true));
+        rows.push_back(shown(line.middle.substr(40) + line.right, true));
     }
-    rows.insert(rows.end(), {"╚", repeat("═", 40), repeat("═", 28) + "╝"});
     return rows;
 }
 
@@ -72,28 +67,6 @@ std::vector<std::string> numbered_lines(int first, int last) {
     std::vector<std::string> rows;
     for (int number = first; number <= last; ++number) rows.push_back("line " + std::to_string(number));
     return rows;
-}
-
-std::string run(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string output = read_all(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return output;
 }
 
 struct Expected {
@@ -107,8 +80,8 @@ struct Expected {
 class Pane {
 public:
     Pane(int columns, int rows, const std::string& before, const std::string& command) {
-        char folder[] = "/tmp/lapdozer-pane-XXXXXX";
-        folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        folder_ = temporary_template("lapdozer-pane");
+        if (mkdtemp(folder_.data()) == nullptr) throw std::runtime_error("no temporary folder");
         socket_ = folder_ + "/tmux";
         std::string state = folder_ + "/state";
         // The shell outlives a Ctrl-C that ends the program, to tell the end.
@@ -118,12 +91,12 @@ public:
     }
     ~Pane() {
         tmux({"kill-server"});
-        run({"rm", "-rf", folder_});
+        command_output({"rm", "-rf", folder_});
     }
 
     std::string tmux(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-        return run(arguments);
+        return command_output(arguments);
     }
     void wait_for_end() { tmux({"wait-for", "done"}); }
     // Waits until the pane's rows are as wanted, at most a few seconds.
@@ -175,7 +148,7 @@ private:
 class Terminal : public testing::Test {
 protected:
     void SetUp() override {
-        if (run({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
+        if (command_output({"sh", "-c", "command -v tmux"}).empty()) GTEST_SKIP() << "tmux is not installed";
         setenv("LC_ALL", "C.UTF-8", 1);
     }
 };
@@ -198,20 +171,20 @@ struct PaneCase {
 TEST_F(Terminal, ScreensAsThePcShowsThem) {
     const std::vector<std::string> forty = help_rows_at_forty();
     const PaneCase cases[] = {
-        {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box()}}, 0, 9}},
-        {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box()}}, 0, 9}},
-        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, ascii_help_box()}}, 0, 9}},
+        {"help at the top, 80x25", 80, 25, "", "h", {{{1, help_box_rows()}}, 0, 9}},
+        {"help with standard input redirected", 80, 25, "", "h </dev/null", {{{1, help_box_rows()}}, 0, 9}},
+        {"help with LANG=C", 80, 25, "unset LC_ALL; export LANG=C; ", "h", {{{1, help_box_rows(false)}}, 0, 9}},
         {"help from the last row, 80x25", 80, 25, earlier_output(30), "h",
-         {{{0, numbered_lines(17, 30)}, {15, help_box()}, {24, {"status"}}}, 0, 23}},
+         {{{0, numbered_lines(17, 30)}, {15, help_box_rows()}, {24, {"status"}}}, 0, 23}},
         {"help from the last row, 80x50", 80, 50, earlier_output(60), "h",
-         {{{0, numbered_lines(22, 60)}, {40, help_box()}, {49, {"status"}}}, 0, 48}},
+         {{{0, numbered_lines(22, 60)}, {40, help_box_rows()}, {49, {"status"}}}, 0, 48}},
         {"help at 40 columns", 40, 25, "", "h",
          {{{0, std::vector<std::string>(forty.begin() + 2, forty.end())}}, 0, 23}},
-        {"help near the top, 120x40", 120, 40, "echo hello; ", "h", {{{0, {"hello"}}, {2, help_box()}}, 0, 10}},
+        {"help near the top, 120x40", 120, 40, "echo hello; ", "h", {{{0, {"hello"}}, {2, help_box_rows()}}, 0, 10}},
         {"help from the last row, 120x40", 120, 40, earlier_output(50), "h",
-         {{{0, numbered_lines(22, 50)}, {30, help_box()}, {39, {"status"}}}, 0, 38}},
+         {{{0, numbered_lines(22, 50)}, {30, help_box_rows()}, {39, {"status"}}}, 0, 38}},
         {"help from the last row, 80x24", 80, 24, earlier_output(50), "h",
-         {{{0, numbered_lines(37, 50)}, {14, {"status"}}, {15, help_box()}}, 0, 23}},
+         {{{0, numbered_lines(37, 50)}, {14, {"status"}}, {15, help_box_rows()}}, 0, 23}},
         {"result line", 80, 25, "echo hello; ", "1,30",
          {{{0, {"hello", "Delay time until standby, reset to 1 hour(s), 30 minute(s)."}}}, 0, 2}},
         {"output redirected", 80, 25, "echo hello; ", "h >/dev/null", {{{0, {"hello"}}}, 0, 1}},
@@ -360,7 +333,7 @@ std::function<bool(std::vector<std::string>)> last_rows_are(std::vector<std::str
 // leaves the terminal alone until it is in the foreground again: the
 // system stops it at its key read, or at the mode change for it.
 TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const std::string prompt = "Hit any key to return to system";
     enum class Stop { suspend_key, suspend_key_and_bg, started_in_background };
     struct StopCase {
@@ -425,13 +398,13 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
     Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
     pane.tmux(
         {"send-keys", "s=$(stty -g); f=$XDG_STATE_HOME/lapdozer/bios-data-area; mkdir -p ${f%/*}; : >$f", "Enter"});
-    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " 300000 " +
+    pane.tmux({"send-keys", "clear; flock $f sleep 3 & sleep 0.2; " + std::string(STOP_LAUNCHER) + " job 300000 " +
                                 pane.folder() + "/stops " + PROGRAM,
                "Enter"});
     auto started = std::chrono::steady_clock::now();
@@ -468,7 +441,9 @@ std::string system_call_of(const std::string& process) {
 
 struct StopSweep {
     const char* name;
-    int first;  // microseconds after the start
+    const char* launcher;  // how the launcher stops: at-once or job
+    const char* run;       // what the program does: report, or screen output and report
+    int first;             // microseconds after the start
     int last;
     int step;
 };
@@ -479,25 +454,37 @@ class StopSweepTest : public Terminal, public testing::WithParamInterface<StopSw
 
 // Ctrl-Z at any moment of a run that reports an error at the terminal: the
 // start, the cursor-position request and its answer, the drawing, the
-// report and the wait for a key. While the program is stopped, and after
-// fg and a key have ended it, the terminal's scroll region is whole, its
-// cursor shows, its modes are as before and the shell's line holds only
-// what was typed.
+// report and the wait for a key; the launcher of the program stops at once,
+// as "sh -c" does, or after the program, as a shell does with its job.
+// While the program is stopped, nothing more of it reaches the terminal:
+// below the shell's word of the stop there is only what the shell writes.
+// Then and after fg and a key have ended the program, the terminal's scroll
+// region is whole, its cursor shows, its modes are as before and the
+// shell's line holds only what was typed.
 TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
-    if (run({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
     const StopSweep& sweep = GetParam();
-    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
-    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    std::string launcher = STOP_LAUNCHER;
+    std::string path = PROGRAM.substr(0, PROGRAM.rfind('/')) + ":" + launcher.substr(0, launcher.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + path + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
     const std::string log = pane.folder() + "/stops";
-    pane.tmux({"send-keys", "s=$(stty -g)", "Enter"});
-    auto terminal_whole = [&pane](const std::string& where) {
+    const bool screen_output = std::string(sweep.run) == "screen";
+    // A folder where the state file should be: the result line's first item
+    // is on the screen when reading the file fails.
+    pane.tmux({"send-keys", "cd " + pane.folder() + "; s=$(stty -g)" +
+                                (screen_output ? "; mkdir -p $XDG_STATE_HOME/lapdozer/bios-data-area" : ""),
+               "Enter"});
+    const std::string check = "[ \"$(stty -g)\" = \"$s\" ] && echo same mode";
+    auto terminal_whole = [&pane, &check](const std::string& where) {
         EXPECT_EQ(pane.tmux({"display", "-p", "#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag}"}),
                   "0 24 1\n")
             << where;
-        pane.tmux({"send-keys", "[ \"$(stty -g)\" = \"$s\" ] && echo same mode", "Enter"});
+        pane.tmux({"send-keys", check, "Enter"});
         EXPECT_TRUE(pane.wait_until(last_rows_are({"same mode", "$"}))) << where;
     };
+    const std::string command = std::string("stop_launcher ") + sweep.launcher + " ";
+    const std::string arguments = screen_output ? "" : " 40000";
     int stops = 0;
     for (int delay = sweep.first; delay <= sweep.last; delay += sweep.step, ++stops) {
         std::string where = std::to_string(delay) + " microseconds";
@@ -508,15 +495,23 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
             return !shown.empty() && shown[0] == "$" &&
                    std::all_of(shown.begin() + 1, shown.end(), [](const std::string& row) { return row.empty(); });
         })) << where;
-        pane.tmux({"send-keys", std::string(STOP_LAUNCHER) + " " + std::to_string(delay) + " " + log +
-                                    " " + PROGRAM + " 40000",
-                   "Enter"});
+        const std::string started = command + std::to_string(delay) + " stops lapdozer" + arguments;
+        pane.tmux({"send-keys", started, "Enter"});
         ASSERT_TRUE(pane.wait_for_text("Stopped")) << where;
         ASSERT_TRUE(pane.wait_until([](std::vector<std::string> shown) {
             while (!shown.empty() && shown.back().empty()) shown.pop_back();
             return !shown.empty() && shown.back() == "$";
         })) << where << "\n" << pane.tmux({"capture-pane", "-p"});
         terminal_whole(where + ", stopped");
+        std::vector<std::string> shown = pane.rows();
+        while (!shown.empty() && shown.back().empty()) shown.pop_back();
+        auto stopped = std::find_if(shown.rbegin(), shown.rend(),
+                                    [](const std::string& row) { return row.rfind("[1]+  Stopped ", 0) == 0; });
+        ASSERT_NE(stopped, shown.rend()) << where;
+        EXPECT_EQ(*stopped, "[1]+  Stopped                 " + started) << where;
+        EXPECT_EQ(std::vector<std::string>(stopped.base(), shown.end()),
+                  (std::vector<std::string>{"$ " + check, "same mode", "$"}))
+            << where << "\n" << pane.tmux({"capture-pane", "-p"});
         pane.tmux({"send-keys", "fg", "Enter"});
         std::string line;
         std::istringstream lines(read_file(log));
@@ -529,7 +524,9 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
             waiting = system_call_of(process) == std::to_string(SYS_read) + " 0x0";
             if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(waiting) << where;
+        ASSERT_TRUE(waiting) << where << ", in system call " << system_call_of(process) << "\n"
+                             << read_file("/proc/" + process + "/status").substr(0, 200)
+                             << pane.tmux({"capture-pane", "-p"});
         pane.tmux({"send-keys", "x"});
         ASSERT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system", "$"}))) << where;
         terminal_whole(where + ", ended");
@@ -537,16 +534,29 @@ TEST_P(StopSweepTest, StopAnywhereLeavesTheTerminalWhole) {
     std::map<std::string, int> places;
     std::istringstream lines(read_file(log));
     for (std::string line; std::getline(lines, line);) ++places[stopped_in(line.substr(line.find(' ') + 1))];
+    std::cout << stops << " stops, each held\n";
     for (const auto& [place, count] : places) std::cout << count << " stopped in " << place << "\n";
 }
 
 // The first three milliseconds take the start, the request and its answer,
 // the drawing and the report, a few hundred microseconds each.
 const StopSweep SWEEPS[] = {
-    {"From0To490", 0, 490, 10},         {"From500To990", 500, 990, 10},
-    {"From1000To1490", 1000, 1490, 10}, {"From1500To1990", 1500, 1990, 10},
-    {"From2000To2490", 2000, 2490, 10}, {"From2500To2990", 2500, 2990, 10},
-    {"KeyWait", 3000, 43000, 5000},
+    {"AtOnceFrom0To490", "at-once", "report", 0, 490, 10},
+    {"AtOnceFrom500To990", "at-once", "report", 500, 990, 10},
+    {"AtOnceFrom1000To1490", "at-once", "report", 1000, 1490, 10},
+    {"AtOnceFrom1500To1990", "at-once", "report", 1500, 1990, 10},
+    {"AtOnceFrom2000To2490", "at-once", "report", 2000, 2490, 10},
+    {"AtOnceFrom2500To2990", "at-once", "report", 2500, 2990, 10},
+    {"AtOnceKeyWait", "at-once", "report", 3000, 43000, 5000},
+    {"AtOnceScreenOutput", "at-once", "screen", 0, 2990, 30},
+    {"JobFrom0To490", "job", "report", 0, 490, 10},
+    {"JobFrom500To990", "job", "report", 500, 990, 10},
+    {"JobFrom1000To1490", "job", "report", 1000, 1490, 10},
+    {"JobFrom1500To1990", "job", "report", 1500, 1990, 10},
+    {"JobFrom2000To2490", "job", "report", 2000, 2490, 10},
+    {"JobFrom2500To2990", "job", "report", 2500, 2990, 10},
+    {"JobKeyWait", "job", "report", 3000, 43000, 5000},
+    {"JobScreenOutput", "job", "screen", 0, 2990, 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopSweepTest, testing::ValuesIn(SWEEPS),

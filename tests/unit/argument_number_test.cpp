@@ -182,7 +182,7 @@ TEST_P(BothModes, OverflowAtTheThreshold) {
 TEST_P(BothModes, LargeValuesScanAndFailOnlyInTheConversion) {
     auto scanned = scan_outcome("1E300", GetParam());
     EXPECT_EQ(scanned.error, 0);
-    Double value{scanned.value};
+    Double value{from_uint64(scanned.value)};
     auto converted = run_call(GetParam(), [value] { return to_integer16(value); });
     EXPECT_EQ(converted.error, ERROR_OVERFLOW);
 }
@@ -237,8 +237,8 @@ TEST_P(BothModes, RoundDownTowardMinusInfinity) {
         {0x7E37E43C8800759C, 0x7E37E43C8800759C},  // 1E300
     };
     for (const auto& [argument, result] : cases) {
-        Double value{argument};
-        EXPECT_EQ(run_call(GetParam(), [value] { return round_down(value).bits; }).value, result)
+        Double value{from_uint64(argument)};
+        EXPECT_EQ(run_call(GetParam(), [value] { return to_uint64(round_down(value).bits); }).value, result)
             << std::hex << argument;
     }
 }
@@ -250,7 +250,7 @@ TEST_P(BothModes, ToInteger16WholeNumbersInRange) {
         {0x4038000000000000, 24},
     };
     for (const auto& [argument, result] : cases) {
-        Double value{argument};
+        Double value{from_uint64(argument)};
         EXPECT_EQ(run_call(GetParam(), [value] { return to_integer16(value); }).value, result) << std::hex << argument;
     }
 }
@@ -261,7 +261,7 @@ TEST_P(BothModes, ToInteger16AnyOtherValueIsAnOverflow) {
                               0x40E3880000000000ull,    // 40000
                               0x7E37E43C8800759Cull,    // 1E300
                               0x7FF0000000000000ull}) { // infinity
-        Double value{argument};
+        Double value{from_uint64(argument)};
         EXPECT_EQ(run_call(GetParam(), [value] { return to_integer16(value); }).error, ERROR_OVERFLOW)
             << std::hex << argument;
     }

@@ -2,6 +2,7 @@
 
 #include "command/standby_delay.h"
 #include "tests/case_name.h"
+#include "tests/help_box.h"
 #include "tests/unit/run_double.h"
 
 namespace {
@@ -94,27 +95,10 @@ TEST(Command, TailEndsAtCrOrNul) {
     EXPECT_EQ(run_with_tail(std::string("1,2\0" "0,0", 7), 3, 45).output, reset_to(1, 2));
 }
 
-std::string help_screen() {
-    std::string box;
-    auto line = [&](char left, const std::string& middle, char right) {
-        box += left + middle + right + "\r\n";
-    };
-    box = "\r\n";
-    line('\xC9', std::string(68, '\xCD'), '\xBB');
-    line('\xBA', "Tandy 1400LT utility to set delay time until standby. Version 1.0   ", '\xBA');
-    line('\xBA', "Free software by the LAPDOZER developers; it comes with no warranty.", '\xBA');
-    line('\xBA', std::string(68, ' '), '\xBA');
-    line('\xBA', "Usage: LAPDOZER               ... returns current delay time.       ", '\xBA');
-    line('\xBA', "       LAPDOZER hours,minutes ... reset delay time.                 ", '\xBA');
-    line('\xBA', "       LAPDOZER h             ... this help screen.                 ", '\xBA');
-    line('\xC8', std::string(68, '\xCD'), '\xBC');
-    return box;
-}
-
 TEST(Command, HelpScreen) {
     for (const char* tail : {"h", "H", "h,5", "   h"}) {
         ProgramRun run = run_with_tail(tail, 3, 45);
-        EXPECT_EQ(run.output, help_screen()) << tail;
+        EXPECT_EQ(run.output, help_box::redirected_bytes()) << tail;
         EXPECT_EQ(run.hours, 3);
     }
 }

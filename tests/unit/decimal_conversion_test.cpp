@@ -65,7 +65,7 @@ Extended nearest(uint64_t kept, bool round_bit, bool sticky, int top_exponent) {
         kept = uint64_t{1} << 63;
         ++top_exponent;
     }
-    return {kept, static_cast<uint16_t>(top_exponent + EXTENDED_BIAS)};
+    return {from_uint64(kept), static_cast<uint16_t>(top_exponent + EXTENDED_BIAS)};
 }
 
 Extended exact_power(int exponent) {
@@ -129,6 +129,8 @@ TEST(PowersOfTen, TheTableHoldsEachEntryOnce) {
 constexpr uint64_t TOP = uint64_t{1} << 63;
 constexpr uint16_t ONE = EXTENDED_BIAS;  // the sign_exponent of [1, 2)
 
+Extended extended(uint64_t significand, uint16_t sign_exponent) { return {from_uint64(significand), sign_exponent}; }
+
 Extended product_of(const Extended& left, const Extended& right) {
     Extended result;
     multiply_extended(left, right, result);
@@ -137,15 +139,15 @@ Extended product_of(const Extended& left, const Extended& right) {
 
 TEST(MultiplyExtended, RoundsToNearestWithTiesToEven) {
     // (2^63 + 2^31)^2 = 2^126 + 2^95 + 2^62: a tie below an even significand.
-    Extended low_tie = product_of({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{1} << 31), ONE});
-    EXPECT_EQ(low_tie.significand, TOP + (uint64_t{1} << 32));
+    Extended low_tie = product_of(extended(TOP + (uint64_t{1} << 31), ONE), extended(TOP + (uint64_t{1} << 31), ONE));
+    EXPECT_EQ(to_uint64(low_tie.significand), TOP + (uint64_t{1} << 32));
     EXPECT_EQ(low_tie.sign_exponent, ONE);
     // (2^63 + 2^31)(2^63 + 3 × 2^31): a tie above an odd one goes up.
-    Extended odd_tie = product_of({TOP + (uint64_t{1} << 31), ONE}, {TOP + (uint64_t{3} << 31), ONE});
-    EXPECT_EQ(odd_tie.significand, TOP + (uint64_t{1} << 33) + 2);
+    Extended odd_tie = product_of(extended(TOP + (uint64_t{1} << 31), ONE), extended(TOP + (uint64_t{3} << 31), ONE));
+    EXPECT_EQ(to_uint64(odd_tie.significand), TOP + (uint64_t{1} << 33) + 2);
     // 1.5 × 1.5 = 2.25: the product's top bit moves up one place.
-    Extended carried = product_of({0xC000000000000000, ONE}, {0xC000000000000000, ONE});
-    EXPECT_EQ(carried.significand, 0x9000000000000000);
+    Extended carried = product_of(extended(0xC000000000000000, ONE), extended(0xC000000000000000, ONE));
+    EXPECT_EQ(to_uint64(carried.significand), 0x9000000000000000);
     EXPECT_EQ(carried.sign_exponent, ONE + 1);
     // 10^8 × 10^8 is exact: the table's own 10^16.
     Extended product = product_of(power_of_ten(false, 0, 7), power_of_ten(false, 0, 1));
@@ -164,34 +166,38 @@ struct ToDoubleCase {
 
 TEST(ExtendedToDouble, NormalSubnormalAndZero) {
     const ToDoubleCase cases[] = {
-        {{TOP, at(0)}, 0x3FF0000000000000, 0x3FF0000000000000},                     // 1
-        {{TOP | 0x400, at(0)}, 0x3FF0000000000000, 0x3FF0000000000000},             // a tie, even below
-        {{TOP | 0xC00, at(0)}, 0x3FF0000000000002, 0x3FF0000000000002},             // a tie, odd below
-        {{0xFFFFFFFFFFFFFC00, at(0)}, 0x4000000000000000, 0x4000000000000000},      // up to 2
-        {{0xFFFFFFFFFFFFFBFF, at(1023)}, 0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF},   // below the threshold
-        {{TOP, at(-1022)}, 0x0010000000000000, 0x0010000000000000},                 // 2^-1022
-        {{0xFFFFFFFFFFFFFFFF, at(-1023)}, 0x0010000000000000, 0x000FFFFFFFFFFFFF},  // just below it
-        {{TOP, at(-1074)}, 0x0000000000000001, 0x0000000000000001},                 // 2^-1074
-        {{0xC000000000000000, at(-1074)}, 0x0000000000000002, 0x0000000000000001},  // 1.5 units
-        {{0xA000000000000000, at(-1073)}, 0x0000000000000002, 0x0000000000000002},  // 2.5 units, even below
-        {{TOP, at(-1075)}, 0x0000000000000000, 0x0000000000000000},                 // half a unit: even
-        {{TOP | 1, at(-1075)}, 0x0000000000000001, 0x0000000000000000},             // just above half
-        {{0xFFFFFFFFFFFFFFFF, at(-1076)}, 0x0000000000000000, 0x0000000000000000},  // below half
-        {{TOP, at(-2000)}, 0x0000000000000000, 0x0000000000000000},
+        {extended(TOP, at(0)), 0x3FF0000000000000, 0x3FF0000000000000},                     // 1
+        {extended(TOP | 0x400, at(0)), 0x3FF0000000000000, 0x3FF0000000000000},             // a tie, even below
+        {extended(TOP | 0xC00, at(0)), 0x3FF0000000000002, 0x3FF0000000000002},             // a tie, odd below
+        {extended(0xFFFFFFFFFFFFFC00, at(0)), 0x4000000000000000, 0x4000000000000000},      // up to 2
+        {extended(0xFFFFFFFFFFFFFBFF, at(1023)), 0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF},   // below the threshold
+        {extended(TOP, at(-1022)), 0x0010000000000000, 0x0010000000000000},                 // 2^-1022
+        {extended(0xFFFFFFFFFFFFFFFF, at(-1023)), 0x0010000000000000, 0x000FFFFFFFFFFFFF},  // just below it
+        {extended(TOP, at(-1074)), 0x0000000000000001, 0x0000000000000001},                 // 2^-1074
+        {extended(0xC000000000000000, at(-1074)), 0x0000000000000002, 0x0000000000000001},  // 1.5 units
+        {extended(0xA000000000000000, at(-1073)), 0x0000000000000002, 0x0000000000000002},  // 2.5 units, even below
+        {extended(TOP, at(-1075)), 0x0000000000000000, 0x0000000000000000},                 // half a unit: even
+        {extended(TOP | 1, at(-1075)), 0x0000000000000001, 0x0000000000000000},             // just above half
+        {extended(0xFFFFFFFFFFFFFFFF, at(-1076)), 0x0000000000000000, 0x0000000000000000},  // below half
+        {extended(TOP, at(-2000)), 0x0000000000000000, 0x0000000000000000},
     };
     for (const ToDoubleCase& tested : cases) {
-        EXPECT_EQ(extended_to_double(tested.value, SubnormalResults::rounded), tested.rounded)
-            << std::hex << tested.value.significand << " " << tested.value.sign_exponent;
-        EXPECT_EQ(extended_to_double(tested.value, SubnormalResults::truncated), tested.truncated)
-            << std::hex << tested.value.significand << " " << tested.value.sign_exponent;
+        Unsigned64 rounded;
+        Unsigned64 truncated;
+        extended_to_double(tested.value, SubnormalResults::rounded, rounded);
+        extended_to_double(tested.value, SubnormalResults::truncated, truncated);
+        SCOPED_TRACE(testing::Message() << std::hex << to_uint64(tested.value.significand) << " "
+                                        << tested.value.sign_exponent);
+        EXPECT_EQ(to_uint64(rounded), tested.rounded);
+        EXPECT_EQ(to_uint64(truncated), tested.truncated);
     }
 }
 
 TEST(OverflowThreshold, IsTheMidpointAboveTheLargestDouble) {
     EXPECT_TRUE(reaches_overflow_threshold(OVERFLOW_THRESHOLD));
-    EXPECT_FALSE(reaches_overflow_threshold({OVERFLOW_THRESHOLD.significand - 1, at(1023)}));
-    EXPECT_TRUE(reaches_overflow_threshold({TOP, at(1024)}));
-    EXPECT_FALSE(reaches_overflow_threshold({0xFFFFFFFFFFFFFFFF, at(1022)}));
+    EXPECT_FALSE(reaches_overflow_threshold(extended(to_uint64(OVERFLOW_THRESHOLD.significand) - 1, at(1023))));
+    EXPECT_TRUE(reaches_overflow_threshold(extended(TOP, at(1024))));
+    EXPECT_FALSE(reaches_overflow_threshold(extended(0xFFFFFFFFFFFFFFFF, at(1022))));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ Scanned scan_in(ArithmeticMode::Kind mode, StringValue text) {
     state.equipment_word = mode == ArithmeticMode::coprocessor ? platform::EQUIPMENT_COPROCESSOR : 0;
     setup_floating_point(platform::environment_block());
     uint64_t bits = 0;
-    if (platform_double::run_step([&] { bits = scan_number(text).bits; })) {
+    if (platform_double::run_step([&] { bits = to_uint64(scan_number(text).bits); })) {
         state.output.clear();
         return {true, 0};
     }
@@ -167,7 +167,7 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         }
         uint64_t expected = coprocessor.bits;
         if (number.taken != 0) {
-            uint64_t digits = padded_digits(number);
+            Unsigned64 digits = padded_digits(number);
             // The products agree bit for bit, not only the double.
             state.equipment_word = platform::EQUIPMENT_COPROCESSOR;
             setup_floating_point(platform::environment_block());
@@ -178,7 +178,9 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
             failures += !same;
             EXPECT_TRUE(same) << written;
             if (on_x87.sign_exponent < BELOW_NORMAL) {
-                expected = x87::extended_to_double(on_x87, x87::ROUND_TOWARD_ZERO) | (coprocessor.bits & SIGN_BIT);
+                Unsigned64 truncated;
+                x87::extended_to_double(on_x87, x87::ROUND_TOWARD_ZERO, truncated);
+                expected = to_uint64(truncated) | (coprocessor.bits & SIGN_BIT);
                 differing += expected != coprocessor.bits;
             }
             shutdown_floating_point();

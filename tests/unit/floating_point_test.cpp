@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{environment_of({}), "", COPROCESSOR}),
     CaseName());
 
+// A value goes out in pieces: around each length where a piece fills, with
+// or without its line end, every byte arrives once and in order.
+TEST(No87, ValuesOfEveryLengthArriveWhole) {
+    for (size_t length : {1u, 61u, 62u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u, 32000u}) {
+        std::string value;
+        for (size_t index = 0; index < length; ++index) value += static_cast<char>('!' + index % 90);
+        SetUpRun run = run_program_with(environment_of({"PATH=/bin", "NO87=" + value, "X=1"}));
+        EXPECT_EQ(run.output, value + "\r\n" + REPORT) << length << " bytes";
+    }
+}
+
 TEST(No87, NoEnvironmentBlock) {
     platform_double::reset();
     state.has_environment = false;
@@ -138,6 +151,9 @@ protected:
     }
 };
 
+// 1.0 as a double's bits.
+const Unsigned64 ONE = from_uint64(0x3FF0000000000000);
+
 // Bit 6 of the control word is reserved; from the 80387 on it reads as 1.
 constexpr uint16_t RESERVED_CONTROL = 0x0040;
 uint16_t control_word_read() { return static_cast<uint16_t>(x87::control_word() & ~RESERVED_CONTROL); }
@@ -146,15 +162,6 @@ uint16_t status_word() {
     uint16_t status = 0;
     if constexpr (x87::BUILT) asm volatile("fnstsw %0" : "=m"(status));
     return status;
-}
-
-// Raises the run-time error of an unmasked fault that an instruction of the
-// test left flagged, as the NMI handler would, and clears the flags.
-void check_faults() {
-    uint16_t status = status_word();
-    if constexpr (x87::BUILT) asm volatile("fnclex");
-    uint16_t faults = unmasked_faults(status, x87::control_word());
-    if (faults != 0) raise_arithmetic_fault(faults);
 }
 
 TEST_F(Coprocessor, SetUpLoadsTheStartWordAndShutDownPutsBackTheOneFound) {
@@ -194,32 +201,61 @@ TEST_F(Coprocessor, ResetEmptiesTheStackAndClearsTheFlags) {
     }
 }
 
-// An unmasked fault left flagged by an x87 instruction becomes its error.
-// The faulting instruction leaves the register stack as it was; the report's
-// reset empties it.
-TEST_F(Coprocessor, UnmaskedFaultsBecomeRunTimeErrors) {
-    if constexpr (x87::BUILT) {
-        auto divide_by_zero = [] {
-            static const double zero = 0;
-            asm volatile("fld1\n\tfdivl %0" : : "m"(zero) : "st");
-            check_faults();
-            return 0;
-        };
-        EXPECT_EQ(run_call(COPROCESSOR, divide_by_zero).error, ERROR_DIVISION_BY_ZERO);
-        auto overflow = [] {
-            static const Extended largest{0xFFFFFFFFFFFFFFFF, 0x7FFE};
-            asm volatile("fldt %0\n\tfmul %%st(0), %%st" : : "m"(largest) : "st");
-            check_faults();
-            return 0;
-        };
-        EXPECT_EQ(run_call(COPROCESSOR, overflow).error, ERROR_OVERFLOW);
-        EXPECT_EQ(status_word() & 0x3800, 0);  // the stack was emptied
+// The 16-bit store of a number that is no whole integer, under the start
+// word: rounded to nearest, and an invalid operation when the result does
+// not fit, which the host's spelling of the store meets as the status word
+// it leaves. A store leaves the register stack as it found it; after a
+// fault the report's reset empties it.
+TEST_F(Coprocessor, TheStoreRoundsOrFaultsAsTheControlWordSays) {
+    const struct {
+        double value;
+        int16_t stored;
+        ErrorCode error;
+    } cases[] = {
+        {2.5, 2, 0},
+        {3.5, 4, 0},
+        {-2.5, -2, 0},
+        {32767.4, 32767, 0},
+        {-32768.5, -32768, 0},
+        {32767.5, 0, ERROR_OVERFLOW},
+        {-32768.6, 0, ERROR_OVERFLOW},
+        {40000.0, 0, ERROR_OVERFLOW},
+        {1e300, 0, ERROR_OVERFLOW},
+        {std::numeric_limits<double>::infinity(), 0, ERROR_OVERFLOW},
+        {std::numeric_limits<double>::quiet_NaN(), 0, ERROR_OVERFLOW},
+    };
+    for (const auto& tested : cases) {
+        Unsigned64 bits = from_uint64(std::bit_cast<uint64_t>(tested.value));
+        auto outcome = run_call(COPROCESSOR, [bits] {
+            int16_t stored = x87::to_integer16(bits);
+            EXPECT_EQ(status_word() & 0x3800, 0);  // the stack as found
+            return stored;
+        });
+        EXPECT_EQ(outcome.error, tested.error) << tested.value;
+        if (tested.error == 0) EXPECT_EQ(outcome.value, tested.stored) << tested.value;
+        else EXPECT_EQ(status_word() & 0x38FF, 0) << tested.value;  // stack empty, flags clear
     }
 }
 
-// The NMI's handler reads the status word that the platform took from the
-// unit against the control word in force when the fault arose.
-TEST_F(Coprocessor, TheFaultHandlerMapsTheUnmaskedFaultsOfTheStatusWord) {
+// With the invalid operation masked the store gives the integer indefinite,
+// raises nothing and leaves the register stack as it found it.
+TEST_F(Coprocessor, AMaskedInvalidStoreGivesTheIntegerIndefinite) {
+    Unsigned64 bits = from_uint64(std::bit_cast<uint64_t>(40000.0));
+    auto outcome = run_call(COPROCESSOR, [bits] {
+        x87::initialize(0x037F);
+        int16_t stored = x87::to_integer16(bits);
+        EXPECT_EQ(status_word() & 0x3800, 0);
+        return stored;
+    });
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.value, -32768);
+}
+
+// A fault that the coprocessor's interrupt brought during the 16-bit store
+// (its status word kept by the NMI's entry, the unit's flags cleared) is
+// raised by the store once its sequence ends, read against the control word
+// in force.
+TEST_F(Coprocessor, TheStoreRaisesTheFaultThatTheInterruptKept) {
     if constexpr (x87::BUILT) {
         const struct {
             uint16_t control;
@@ -231,38 +267,34 @@ TEST_F(Coprocessor, TheFaultHandlerMapsTheUnmaskedFaultsOfTheStatusWord) {
             {START_CONTROL_WORD, 0x00A8, ERROR_OVERFLOW},                 // overflow, inexact
             {START_CONTROL_WORD, 0x0085, ERROR_OVERFLOW},                 // invalid comes first
             {START_CONTROL_WORD | 0x0001, 0x0085, ERROR_DIVISION_BY_ZERO},  // invalid masked
-            {START_CONTROL_WORD & ~0x0300, 0x0084, ERROR_DIVISION_BY_ZERO},  // a step's precision
+            {START_CONTROL_WORD & ~0x0300, 0x0084, ERROR_DIVISION_BY_ZERO},  // another precision
         };
         for (const auto& tested : cases) {
             uint16_t control = tested.control;
             uint16_t status = tested.status;
             auto outcome = run_call(COPROCESSOR, [control, status]() -> int {
                 x87::initialize(control);
-                coprocessor_fault_handler(status);
+                state.coprocessor_faults = status;
+                return x87::to_integer16(ONE);
             });
             EXPECT_EQ(outcome.error, tested.error) << std::hex << tested.control << " " << tested.status;
         }
     }
 }
 
-TEST(ArithmeticFault, TheFaultHandlerInSoftwareArithmeticReadsTheStartWord) {
-    auto outcome = run_call(SOFTWARE, []() -> int { coprocessor_fault_handler(0x0084); });
-    EXPECT_EQ(outcome.error, ERROR_DIVISION_BY_ZERO);
-}
-
-TEST_F(Coprocessor, MaskedFaultsPass) {
+// The kept fault is taken with its raise, so that no later store raises it
+// again; a store that meets no fault gives its value.
+TEST_F(Coprocessor, AKeptFaultIsTakenOnce) {
     if constexpr (x87::BUILT) {
-        platform_double::reset();
-        console_start();
-        bool ended = platform_double::run_step([] {
-            uint16_t masked = 0x037F;
-            x87::initialize(masked);
-            static const double zero = 0;
-            asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero) : "st");
-            check_faults();
+        auto faulted = run_call(COPROCESSOR, []() -> int {
+            state.coprocessor_faults = 0x0081;
+            return x87::to_integer16(ONE);
         });
-        EXPECT_FALSE(ended);
-        x87::initialize(0x037F);
+        EXPECT_EQ(faulted.error, ERROR_OVERFLOW);
+        EXPECT_EQ(state.coprocessor_faults, 0);
+        auto clean = run_call(COPROCESSOR, []() -> int { return x87::to_integer16(ONE); });
+        EXPECT_EQ(clean.error, 0);
+        EXPECT_EQ(clean.value, 1);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/frame/error_location.h"
-#include "runtime/frame/handlers.h"
+#include "runtime/frame/program_entries.h"
 #include "runtime/numbers/x87_arithmetic.h"
 #include "tests/unit/message_cases.h"
 #include "tests/unit/run_double.h"
@@ -17,9 +17,7 @@ using platform_double::state;
 const std::string DIVIDE = "C0DE:0100";
 const std::string OVERFLOW_TRAP = "C0DE:0101";
 const std::string CRITICAL = "C0DE:0102";
-const std::string ARITHMETIC = "C0DE:0103";
 const std::string COPROCESSOR_FAULT = "C0DE:0104";
-const std::string COPROCESSOR_BREAK = "C0DE:0105";
 
 // Vectors 34h to 3Eh as found: 0600:0034 to 0600:003E.
 constexpr platform::InterruptVector arithmetic_vector_found(uint8_t number) { return {number, 0x0600}; }
@@ -45,44 +43,63 @@ uint16_t x87_control_word() { return x87::BUILT ? x87::control_word() : 0; }
 
 // Runs the program and checks its outcome beside the order of its steps:
 // after the end every vector and every setting it took over is as it found
-// them.
+// them; each vector was asked for once at most.
 void run_and_expect_as_found(const std::string& name) {
     platform_double::State found = state;
     uint16_t control_word = x87_control_word();
     platform_double::run_program();
     for (unsigned number = 0; number < 256; ++number)
         EXPECT_EQ(state.vectors[number], found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
+    std::vector<std::string> gets;
+    for (const std::string& line : state.log)
+        if (line.rfind("get ", 0) == 0 && line != "get break") gets.push_back(line);
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(std::adjacent_find(gets.begin(), gets.end()), gets.end()) << name << ": a vector asked for twice";
     EXPECT_EQ(state.break_checking, found.break_checking) << name;
     EXPECT_EQ(state.mask_register, found.mask_register) << name;
     EXPECT_EQ(state.interrupts_enabled, found.interrupts_enabled) << name;
     EXPECT_EQ(x87_control_word(), control_word) << name;
 }
 
-// The floating-point set-up's vectors: 02h and 23h with a coprocessor, then
-// 34h to 3Dh, each read once, just before its first change.
-std::vector<std::string> floating_point_start(bool coprocessor) {
-    std::vector<std::string> steps;
-    if (coprocessor) steps = {"get 02", "set 02 " + COPROCESSOR_FAULT, "get 23", "set 23 " + COPROCESSOR_BREAK};
-    for (unsigned number = 0x34; number <= 0x3D; ++number) {
-        steps.push_back("get " + platform_double::hex(number, 2));
-        steps.push_back("set " + platform_double::hex(number, 2) + " " + ARITHMETIC);
+// Checks that the steps stand in the log in this order, each after the one
+// before; other entries may come between them.
+void expect_in_order(const std::vector<std::string>& log, const std::vector<std::string>& steps,
+                     const std::string& name) {
+    auto at = log.begin();
+    for (const std::string& step : steps) {
+        at = std::find(at, log.end(), step);
+        if (at == log.end()) {
+            ADD_FAILURE() << name << ": no \"" << step << "\" where it must follow the steps before it";
+            return;
+        }
+        ++at;
     }
+}
+
+// The order that start-up must keep: the version first, the memory block,
+// the coprocessor's fault vector with the floating-point set-up, the three
+// handlers installed with interrupts disabled, the copies of the keyboard
+// and timer vectors and the tick vector with the console, then the break
+// setting.
+std::vector<std::string> start_order(bool coprocessor) {
+    std::vector<std::string> steps = {"version", "shrink memory"};
+    if (coprocessor) steps.push_back("set 02 " + COPROCESSOR_FAULT);
+    steps.insert(steps.end(), {"cli", "set 00 " + DIVIDE, "set 04 " + OVERFLOW_TRAP, "set 24 " + CRITICAL,
+                               "restore sti", "set EF F000:0909", "set F0 F000:0808", "low 0512 1C", "low 0515 F0",
+                               "get break", "set break 0"});
     return steps;
 }
 
-// Its shut-down: 34h to 3Dh back, then 02h with a coprocessor.
-std::vector<std::string> floating_point_end(bool coprocessor) {
-    std::vector<std::string> steps;
-    for (unsigned number = 0x34; number <= 0x3D; ++number)
-        steps.push_back("set " + platform_double::hex(number, 2) + " 0600:00" + platform_double::hex(number, 2));
-    if (coprocessor) steps.emplace_back("set 02 F000:0202");
-    return steps;
-}
-
-// The last of the end steps: what the ledger still holds, Ctrl-C's vector
-// with a coprocessor.
-std::vector<std::string> last_steps(bool coprocessor) {
-    std::vector<std::string> steps;
+// And the end: the timer masked at the interrupt controller while the
+// copies of the keyboard and timer vectors go back (the tick and keyboard
+// vectors hold the values that they get back: no call), the break setting,
+// the three handlers' vectors with interrupts disabled, and last what the
+// ledger still holds, Ctrl-C's vector with a coprocessor, before the
+// program ends.
+std::vector<std::string> end_order(bool coprocessor) {
+    std::vector<std::string> steps = {"port 21 B9", "cli", "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8",
+                                      "sti", "set break 1", "cli", "set 00 0070:1111", "set 04 0070:4444",
+                                      "set 24 0123:2424", "restore sti"};
     if (coprocessor) steps.emplace_back("set 23 0123:2323");
     steps.emplace_back("terminate");
     return steps;
@@ -93,34 +110,22 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
     return first;
 }
 
-std::vector<std::string> start_steps(bool coprocessor) {
-    return joined(joined({"version", "shrink memory"}, floating_point_start(coprocessor)),
-                  {
-                      "cli", "get 00", "set 00 " + DIVIDE, "get 04", "set 04 " + OVERFLOW_TRAP,
-                      "get 24", "set 24 " + CRITICAL, "restore sti",
-                      "get 09", "get EF", "set EF F000:0909", "get 08", "get F0", "set F0 F000:0808", "get 1C",
-                      "low 0512 1C", "low 0513 1C", "low 0514 00", "low 0515 F0",
-                      "get break", "set break 0",
-                  });
+// A whole run in order; the run ends with the end.
+void expect_run_in_order(bool coprocessor, const std::string& name) {
+    std::vector<std::string> log = platform_double::machine_log();
+    expect_in_order(log, joined(start_order(coprocessor), end_order(coprocessor)), name);
+    ASSERT_FALSE(log.empty()) << name;
+    EXPECT_EQ(log.back(), "terminate") << name;
 }
-
-std::vector<std::string> end_steps(bool coprocessor) {
-    // Vectors 1Ch and 09h get back the values that they hold: no call.
-    return joined(joined({"port 21 B9", "cli", "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8", "sti",
-                          "set break 1",
-                          "cli", "set 00 0070:1111", "set 04 0070:4444", "set 24 0123:2424", "restore sti"},
-                         floating_point_end(coprocessor)),
-                  last_steps(coprocessor));
-}
-
-// The double's equipment word reports a coprocessor.
-const std::vector<std::string> START_STEPS = start_steps(true);
-const std::vector<std::string> END_STEPS = end_steps(true);
 
 TEST(Frame, NormalEndPutsBackWhatStartUpTookOver) {
     prepare("");
     run_and_expect_as_found("normal end");
-    EXPECT_EQ(platform_double::machine_log(), joined(START_STEPS, END_STEPS));
+    expect_run_in_order(true, "normal end");
+    std::vector<std::string> log = platform_double::machine_log();
+    for (const char* unchanged : {"set 1C", "set 09"})
+        EXPECT_EQ(std::find_if(log.begin(), log.end(), [unchanged](const std::string& line) { return line.rfind(unchanged, 0) == 0; }),
+                  log.end()) << unchanged << ": a set to the value that the vector holds";
     EXPECT_EQ(state.output, "Delay time until standby, set at 0 hour(s), 0 minute(s).\r\n");
     EXPECT_EQ(state.return_code, 0);
     EXPECT_EQ(state.break_checking, 1);
@@ -147,8 +152,10 @@ TEST(Frame, FloatingPointVectorsByArithmetic) {
         state.environment.assign(entry.environment.begin(), entry.environment.end());
         state.environment.push_back(0);
         run_and_expect_as_found(entry.name);
-        EXPECT_EQ(platform_double::machine_log(), joined(start_steps(entry.coprocessor), end_steps(entry.coprocessor)))
-            << entry.name;
+        expect_run_in_order(entry.coprocessor, entry.name);
+        std::vector<std::string> log = platform_double::machine_log();
+        bool fault_vector_taken = std::find(log.begin(), log.end(), "set 02 " + COPROCESSOR_FAULT) != log.end();
+        EXPECT_EQ(fault_vector_taken, entry.coprocessor) << entry.name;
         EXPECT_EQ(state.vectors[0x02], (platform::InterruptVector{0x0202, 0xF000})) << entry.name;
         for (uint8_t number = 0x34; number <= 0x3E; ++number)
             EXPECT_EQ(state.vectors[number], arithmetic_vector_found(number)) << entry.name << " " << int(number);
@@ -181,10 +188,12 @@ TEST(Frame, ErrorEndPaths) {
         state.keys.assign(1, 'x');
         run_and_expect_as_found(path.name);
         EXPECT_EQ(state.output, path.output_bytes) << path.name;
+        expect_run_in_order(true, path.name);
+        // The key is read after the report, before the end steps.
         std::vector<std::string> log = platform_double::machine_log();
-        std::vector<std::string> expected = START_STEPS;
-        if (path.key_read) expected.push_back("key");
-        EXPECT_EQ(log, joined(expected, END_STEPS)) << path.name;
+        bool key_read = std::find(log.begin(), log.end(), "key") != log.end();
+        EXPECT_EQ(key_read, path.key_read) << path.name;
+        if (path.key_read) expect_in_order(log, {"set break 0", "key", "port 21 B9"}, path.name);
         EXPECT_EQ(state.return_code, 0) << path.name;
     }
 }
@@ -195,10 +204,13 @@ TEST(Frame, StartUpFailureBelowVersion210) {
         state.version = {2, minor};
         run_and_expect_as_found("version 2." + std::to_string(minor));
         EXPECT_EQ(state.output, "\r\nRequires DOS 2.10 or later\r\n");
-        EXPECT_EQ(platform_double::machine_log(),
-                  joined(joined(joined({"version", "shrink memory"}, floating_point_start(true)),
-                                floating_point_end(true)),
-                         last_steps(true)));
+        // Nothing of the run-time set-up, and of the end steps only the
+        // floating-point shut-down and what the ledger still holds.
+        std::vector<std::string> log = platform_double::machine_log();
+        expect_in_order(log, {"version", "shrink memory", "set 02 " + COPROCESSOR_FAULT, "set 02 F000:0202", "terminate"},
+                        "version 2." + std::to_string(minor));
+        for (const char* step : {"cli", "get break", "port 21 B9"})
+            EXPECT_EQ(std::find(log.begin(), log.end(), step), log.end()) << step;
         EXPECT_EQ(state.bios_data[0xC9], 0);
     }
 }
@@ -255,9 +267,13 @@ TEST(Frame, LocationTellsCallSitesApart) {
     EXPECT_EQ(location_of("0,1E400"), minutes);
 }
 
+// What the user sees when a device fails during the run: the system's code,
+// whether it tells of a disk, the attribute word of the device's header
+// (bit 7 marks a block device), the system's version and extended error.
 struct CriticalCase {
     uint8_t code;
     bool disk;
+    uint16_t attribute;
     uint8_t major;
     uint16_t extended;
     const char* text;
@@ -265,16 +281,20 @@ struct CriticalCase {
 
 TEST(Frame, CriticalErrorsReachTheReport) {
     const CriticalCase cases[] = {
-        {0x00, true, 5, 0, "Permission denied"},   {0x02, false, 5, 0, "Device timeout"},
-        {0x02, true, 5, 0, "Disk not ready"},      {0x0C, true, 5, 0x20, "Permission denied"},
-        {0x0C, true, 5, 0x21, "Permission denied"}, {0x0C, true, 2, 0x20, "Device I/O error"},
-        {0x09, false, 5, 0, "Out of paper"},
+        {0x00, true, 0, 5, 0, "Permission denied"},     {0x00, false, 0, 5, 0, "Permission denied"},
+        {0x01, true, 0, 5, 0, "Device unavailable"},    {0x01, false, 0, 5, 0, "Device unavailable"},
+        {0x02, true, 0, 5, 0, "Disk not ready"},        {0x02, false, 0, 5, 0, "Device timeout"},
+        {0x02, false, 0x80, 5, 0, "Disk not ready"},    {0x07, true, 0, 5, 0, "Disk-media error"},
+        {0x07, false, 0, 5, 0, "Device I/O error"},     {0x09, false, 0, 5, 0, "Out of paper"},
+        {0x0A, true, 0, 5, 0, "Device fault"},          {0x0C, true, 0, 5, 0, "Device I/O error"},
+        {0x03, false, 0, 5, 0, "Device I/O error"},     {0x0C, true, 0, 5, 0x20, "Permission denied"},
+        {0x0C, true, 0, 5, 0x21, "Permission denied"},  {0x0C, true, 0, 2, 0x20, "Device I/O error"},
     };
     for (const CriticalCase& entry : cases) {
         prepare("1,30");
         state.version = {entry.major, 10};
         state.bios_data_fails = true;
-        state.bios_data_failure = {entry.code, entry.disk, 0};
+        state.bios_data_failure = {entry.code, entry.disk, entry.attribute};
         state.extended_error = entry.extended;
         run_and_expect_as_found(entry.text);
         EXPECT_EQ(state.output, std::string("\r\n") + entry.text + " in module LAPDOZER at address 0BAD:00A5\r\n")

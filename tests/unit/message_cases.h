@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 inline constexpr std::pair<ErrorCode, const char*> MESSAGE_CASES[] = {
     {5, "Illegal function call"}, {6, "Overflow"},           {11, "Division by zero"},

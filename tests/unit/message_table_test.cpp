@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/frame/handlers.h"
 #include "runtime/frame/message_table.h"
 #include "tests/unit/message_cases.h"
 
@@ -33,24 +32,6 @@ TEST(MessageTable, ReportPieces) {
     bool found = true;
     message_text(0x8001, found);
     EXPECT_FALSE(found);
-}
-
-TEST(CriticalError, Table) {
-    struct Case {
-        uint8_t code;
-        bool disk;
-        uint16_t attribute;
-        ErrorCode error;
-    };
-    const Case cases[] = {
-        {0x00, true, 0, 70},  {0x00, false, 0, 70}, {0x01, true, 0, 68},   {0x01, false, 0, 68},
-        {0x02, true, 0, 71},  {0x02, false, 0, 24}, {0x02, false, 0x80, 71}, {0x07, true, 0, 72},
-        {0x07, false, 0, 57}, {0x09, false, 0, 27}, {0x0A, true, 0, 25},   {0x0C, true, 0, 57},
-        {0x03, false, 0, 57},
-    };
-    for (const Case& entry : cases)
-        EXPECT_EQ(critical_error_code({entry.code, entry.disk, entry.attribute}), entry.error)
-            << int(entry.code);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "runtime/console/console.h"
-#include "runtime/frame/run_time_error.h"
-#include "runtime/frame/string_area.h"
 #include "platform/equipment.h"
+#include "runtime/console/console.h"
 #include "runtime/numbers/argument_number.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/floating_point.h"
+#include "runtime/run_time_error.h"
+#include "runtime/string_area.h"
 #include "tests/unit/run_double.h"
 
 inline StringValue string_value(const std::string& bytes) {
@@ -60,5 +60,5 @@ inline Outcome<int16_t> argument_outcome(const std::string& text, ArithmeticMode
 
 inline Outcome<uint64_t> scan_outcome(const std::string& text, ArithmeticMode::Kind mode) {
     StringValue value = string_value(text);
-    return run_call(mode, [value] { return scan_number(value).bits; });
+    return run_call(mode, [value] { return to_uint64(scan_number(value).bits); });
 }

@@ -1,4 +1,6 @@
-// String values and the run time's own string area.
+// String values and the run time's own string area, which the command logic
+// and every part of the run time take; the frame prepares the area at
+// start-up and after an error.
 #pragma once
 
 #include "platform/compiler.h"

@@ -1,7 +1,7 @@
-#include "runtime/frame/string_area.h"
+#include "runtime/string_area.h"
 
 #include "platform/memory.h"
-#include "runtime/frame/run_time_error.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 

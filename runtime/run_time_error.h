@@ -1,4 +1,6 @@
-// Run-time errors: the one way a run-time service reports a failure.
+// Run-time errors: the one way a run-time service reports a failure, and the
+// normal end. Every part of the run time and the command logic calls these;
+// the frame (runtime/frame/) defines them.
 #pragma once
 
 #include "platform/compiler.h"

@@ -1,0 +1,646 @@
+; The shell of the tests under a real DOS, which the DOS starts in place of
+; its own (SHELL= in the configuration). It runs the cases of A:\CASES.BIN
+; one after another, each through EXEC, as a user runs programs at a prompt,
+; reports each on COM1 and stops the machine through bochs's shutdown port.
+;
+; CASES.BIN holds records of 512 bytes, ended by one whose first byte is 0:
+;   00h  byte  1
+;   01h  byte  bit 0: standard output to the file named at 20h, made anew;
+;              bit 1: to the end of that file, which must be there;
+;              bit 2: break checking on for the run, else off;
+;              bit 3: the screen cleared before the run and reported after
+;              it
+;   02h  word  the program's memory block in paragraphs; 0 for what EXEC
+;              gives, which is all there is
+;   04h  byte  the hours byte at 0040:00C9 before the run
+;   05h  byte  the minutes byte at 0040:00C8 before the run
+;   06h  byte  the count of keys put in the BIOS's keyboard buffer before
+;              the run
+;   07h  byte  the count of keys that follow them, each put there at the
+;              first timer tick that finds the buffer empty a second or more
+;              after the run began or the key before came, long after a
+;              run has reached its key prompt and its flush of the buffer;
+;              15 keys at most in all
+;   08h  words the keys: scan code in the high byte, character in the low
+;   20h        the file's name, ended by NUL
+;   40h        the program's path, ended by NUL
+;   80h        the command tail as the program segment prefix holds it:
+;              its length, then its bytes ended by CR
+;   100h       the environment block: NAME=value entries, each ended by
+;              NUL, then an empty one
+;
+; The report on COM1, one line each, numbers in hexadecimal:
+;   case NN              the record's number, from 01
+;   exit TT CC           the termination type and return code (function
+;                        4Dh); or "exec EEEE", the error of a failed EXEC
+;   break XX             the break checking setting after the run
+;   bios HH MM           the bytes at 0040:00C9 and 0040:00C8 after it
+;   keys NN NN           the keys still in the keyboard buffer, and those
+;                        still to be put there
+;   vectors NN ...       the interrupt vectors that differ from before
+; and where the screen is reported:
+;   screen               then the rows of the text screen without their
+;                        trailing blanks, one line each
+;   cursor RR CC         the cursor's row and column
+; Before the first case, where the shell put its handler of IRQ 13 (see
+; mend_coprocessor_irq); after the last case: "done", and the machine stops.
+
+cpu 8086
+org 100h
+
+RECORD_SIZE         equ 512
+FLAG_OUTPUT_NEW     equ 1
+FLAG_OUTPUT_APPEND  equ 2
+FLAG_BREAK_ON       equ 4
+FLAG_SCREEN         equ 8
+; The shell's own memory, in paragraphs: its code and data, then its stack.
+SHELL_PARAGRAPHS    equ 400h
+STACK_TOP           equ SHELL_PARAGRAPHS * 16 - 2
+; Room kept below the program's block for the copy of the environment that
+; EXEC makes: a record's environment and the program's path fit in it.
+ENVIRONMENT_ROOM    equ 40h
+COM1                equ 3F8h
+; A second of timer ticks.
+TICKS_BEFORE_KEY    equ 18
+
+start:
+        mov sp, STACK_TOP
+        mov ah, 4Ah
+        mov bx, SHELL_PARAGRAPHS
+        int 21h
+        call serial_start
+        ; Ctrl-C and critical errors while the shell itself runs are
+        ; ignored and failed; each run gets these vectors as its own.
+        mov ax, 2523h
+        mov dx, ignore_break
+        int 21h
+        mov ax, 2524h
+        mov dx, fail_critical_error
+        int 21h
+        ; EXEC makes the point after its call the terminate address, which
+        ; stays so from the first run on.
+        mov ax, 2522h
+        mov dx, exec_return
+        int 21h
+        mov ax, 351Ch
+        int 21h
+        mov [tick_passed_to], bx
+        mov [tick_passed_to + 2], es
+        mov ax, 251Ch
+        mov dx, feed_key
+        int 21h
+        push cs
+        pop es
+        call mend_coprocessor_irq
+        mov ax, 3D00h
+        mov dx, cases_name
+        int 21h
+        jc finish
+        mov [cases_handle], ax
+
+next_case:
+        mov ah, 3Fh
+        mov bx, [cases_handle]
+        mov cx, RECORD_SIZE
+        mov dx, record
+        int 21h
+        jc finish
+        cmp ax, RECORD_SIZE
+        jne finish
+        cmp byte [record], 1
+        jne finish
+        inc byte [case_number]
+        mov si, case_text
+        call send_text
+        mov al, [case_number]
+        call send_hex_byte
+        call run_case
+        jmp next_case
+
+finish:
+        push ds
+        lds dx, [tick_passed_to]
+        mov ax, 251Ch
+        int 21h
+        pop ds
+        mov si, done_text
+        call send_text
+        mov al, 10
+        call send
+        ; The last byte out of the port before the machine stops.
+        mov dx, COM1 + 5
+.drain: in al, dx
+        test al, 40h
+        jz .drain
+        mov si, shutdown_text
+        mov dx, 8900h
+.next:  lodsb
+        out dx, al
+        test al, al
+        jnz .next
+.stop:  cli
+        hlt
+        jmp .stop
+
+run_case:
+        mov ax, 40h
+        mov es, ax
+        mov al, [record + 4]
+        mov [es:0C9h], al
+        mov al, [record + 5]
+        mov [es:0C8h], al
+        test byte [record + 1], FLAG_SCREEN
+        jz .screen_kept
+        mov ax, 0003h
+        int 10h
+.screen_kept:
+        mov ax, 3301h
+        mov dl, [record + 1]
+        shr dl, 1
+        shr dl, 1
+        and dl, 1
+        int 21h
+        call redirect_output
+        call hold_memory
+        call put_keys
+        ; The vectors as they stand just before the run.
+        push ds
+        xor si, si
+        mov ds, si
+        mov di, vectors_before
+        mov cx, 200h
+        push cs
+        pop es
+        rep movsw
+        pop ds
+        ; EXEC: the environment, the tail, two empty FCBs.
+        mov ax, cs
+        add ax, (record + 100h - $$ + 100h) / 16
+        mov [exec_block], ax
+        mov word [exec_block + 2], record + 80h
+        mov [exec_block + 4], cs
+        mov word [exec_block + 6], empty_fcb
+        mov [exec_block + 8], cs
+        mov word [exec_block + 10], empty_fcb
+        mov [exec_block + 12], cs
+        mov [saved_stack], sp
+        mov ax, 4B00h
+        mov dx, record + 40h
+        push cs
+        pop es
+        mov bx, exec_block
+        int 21h
+exec_return:
+        cli
+        mov bx, cs
+        mov ss, bx
+        mov sp, [saved_stack]
+        sti
+        mov ds, bx
+        mov es, bx
+        cld
+        jnc .ran
+        push ax
+        mov si, exec_text
+        call send_text
+        pop ax
+        call send_hex_word
+        jmp .reported_exit
+.ran:   mov ah, 4Dh
+        int 21h
+        push ax
+        mov si, exit_text
+        call send_text
+        pop ax
+        push ax
+        mov al, ah
+        call send_hex_byte
+        mov al, ' '
+        call send
+        pop ax
+        call send_hex_byte
+.reported_exit:
+        call compare_vectors
+        call release_memory
+        call restore_output
+        mov si, break_text
+        call send_text
+        mov ax, 3300h
+        int 21h
+        mov al, dl
+        call send_hex_byte
+        mov si, bios_text
+        call send_text
+        mov ax, 40h
+        mov es, ax
+        mov al, [es:0C9h]
+        call send_hex_byte
+        mov al, ' '
+        call send
+        mov al, [es:0C8h]
+        call send_hex_byte
+        mov si, keys_text
+        call send_text
+        mov ax, [es:1Ch]
+        sub ax, [es:1Ah]
+        jae .keys_counted
+        add ax, 32
+.keys_counted:
+        shr ax, 1
+        call send_hex_byte
+        mov al, ' '
+        call send
+        mov al, [keys_to_feed]
+        mov byte [keys_to_feed], 0
+        call send_hex_byte
+        push cs
+        pop es
+        test byte [record + 1], FLAG_SCREEN
+        jz .no_screen
+        call report_screen
+.no_screen:
+        mov al, 10
+        jmp send
+
+; Bochs's BIOS handler of IRQ 13 (interrupt 75h) leaves AL changed, which
+; an AT's BIOS keeps: FreeDOS's interrupt stacks rely on it (they take the
+; size of a stack back from AX after the handler). Under FreeDOS (OEM
+; number FDh) the handler of an AT stands in for it: in FreeDOS's chain,
+; where its stack switch on interrupt 75h is a near call followed by the
+; address it goes on to, else on the vector itself. Other DOSes keep the
+; BIOS's.
+FREEDOS_OEM         equ 0FDh
+mend_coprocessor_irq:
+        mov ah, 30h
+        int 21h
+        mov si, irq13_kept_text
+        cmp bh, FREEDOS_OEM
+        jne .done
+        mov ax, 3575h
+        int 21h
+        cmp byte [es:bx], 0E8h
+        jne .vector
+        mov word [es:bx + 3], coprocessor_irq
+        mov [es:bx + 5], cs
+        mov si, irq13_chained_text
+        jmp .done
+.vector:
+        mov ax, 2575h
+        mov dx, coprocessor_irq
+        int 21h
+        mov si, irq13_vector_text
+.done:  push cs
+        pop es
+        jmp send_text
+
+coprocessor_irq:
+        push ax
+        xor al, al
+        out 0F0h, al
+        mov al, 20h
+        out 0A0h, al
+        out 20h, al
+        pop ax
+        int 2
+        iret
+
+; Standard output to the record's file for the run, the shell's own handle
+; 1 kept aside.
+redirect_output:
+        mov word [output_handle], 0
+        test byte [record + 1], FLAG_OUTPUT_NEW | FLAG_OUTPUT_APPEND
+        jz .done
+        test byte [record + 1], FLAG_OUTPUT_NEW
+        jz .append
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, record + 20h
+        int 21h
+        jc .done
+        jmp .opened
+.append:
+        mov ax, 3D01h
+        mov dx, record + 20h
+        int 21h
+        jc .done
+        mov bx, ax
+        push ax
+        mov ax, 4202h
+        xor cx, cx
+        xor dx, dx
+        int 21h
+        pop ax
+.opened:
+        mov [output_handle], ax
+        mov ah, 45h
+        mov bx, 1
+        int 21h
+        mov [saved_output], ax
+        mov ah, 46h
+        mov bx, [output_handle]
+        mov cx, 1
+        int 21h
+.done:  ret
+
+restore_output:
+        cmp word [output_handle], 0
+        je .done
+        mov ah, 46h
+        mov bx, [saved_output]
+        mov cx, 1
+        int 21h
+        mov ah, 3Eh
+        mov bx, [saved_output]
+        int 21h
+        mov ah, 3Eh
+        mov bx, [output_handle]
+        int 21h
+.done:  ret
+
+; A program's block of the record's size: a block that fills the free
+; memory but that many paragraphs (and the block's own header), with room
+; below it kept free for EXEC's copy of the environment.
+hold_memory:
+        mov word [held_block], 0
+        cmp word [record + 2], 0
+        je .done
+        mov ah, 48h
+        mov bx, ENVIRONMENT_ROOM
+        int 21h
+        jc .done
+        push ax
+        mov ah, 48h
+        mov bx, 0FFFFh
+        int 21h
+        sub bx, [record + 2]
+        jbe .release_room
+        dec bx
+        jz .release_room
+        mov ah, 48h
+        int 21h
+        jc .release_room
+        mov [held_block], ax
+.release_room:
+        pop es
+        mov ah, 49h
+        int 21h
+        push cs
+        pop es
+.done:  ret
+
+release_memory:
+        mov ax, [held_block]
+        test ax, ax
+        jz .done
+        mov es, ax
+        mov ah, 49h
+        int 21h
+        push cs
+        pop es
+.done:  ret
+
+; The record's first keys as the BIOS's keyboard buffer holds typed keys;
+; the others for the timer tick to put there.
+put_keys:
+        mov ax, 40h
+        mov es, ax
+        mov si, record + 8
+        mov di, 1Eh
+        xor cx, cx
+        mov cl, [record + 6]
+        cli
+        mov [es:1Ah], di
+        rep movsw
+        mov [es:1Ch], di
+        mov [next_key], si
+        mov byte [ticks_waited], 0
+        mov al, [record + 7]
+        mov [keys_to_feed], al
+        sti
+        push cs
+        pop es
+        ret
+
+; Interrupt 1Ch: one key still to come into an empty keyboard buffer, a
+; second after the last.
+feed_key:
+        cmp byte [cs:keys_to_feed], 0
+        je .passed_on
+        cmp byte [cs:ticks_waited], TICKS_BEFORE_KEY
+        jae .due
+        inc byte [cs:ticks_waited]
+        jmp .passed_on
+.due:   push ax
+        push si
+        push ds
+        mov ax, 40h
+        mov ds, ax
+        mov si, [1Ah]
+        cmp si, [1Ch]
+        jne .not_empty
+        mov si, [cs:next_key]
+        mov ax, [cs:si]
+        add word [cs:next_key], 2
+        dec byte [cs:keys_to_feed]
+        mov byte [cs:ticks_waited], 0
+        mov si, [1Ch]
+        mov [si], ax
+        add si, 2
+        cmp si, 3Eh
+        jb .stored
+        mov si, 1Eh
+.stored:
+        mov [1Ch], si
+.not_empty:
+        pop ds
+        pop si
+        pop ax
+.passed_on:
+        jmp far [cs:tick_passed_to]
+
+; "vectors", then the number of each vector that differs from before.
+compare_vectors:
+        mov si, vectors_text
+        call send_text
+        xor bx, bx
+        xor di, di
+.next:  push ds
+        xor ax, ax
+        mov ds, ax
+        mov ax, [di]
+        mov dx, [di + 2]
+        pop ds
+        cmp ax, [vectors_before + di]
+        jne .changed
+        cmp dx, [vectors_before + di + 2]
+        je .same
+.changed:
+        mov al, ' '
+        call send
+        mov al, bl
+        call send_hex_byte
+.same:  add di, 4
+        inc bl
+        jnz .next
+        ret
+
+; The text screen of page 0 and its cursor.
+report_screen:
+        mov si, screen_text
+        call send_text
+        mov ax, 40h
+        mov es, ax
+        mov ax, 0B800h
+        cmp byte [es:49h], 7
+        jne .colour
+        mov ah, 0B0h
+.colour:
+        mov cx, [es:4Ah]
+        mov bh, [es:51h]
+        mov bl, [es:50h]
+        mov [screen_cursor], bx
+        mov es, ax
+        xor di, di
+        mov dx, 25
+.row:   mov al, 10
+        call send
+        mov bx, cx
+        shl bx, 1
+.trim:  sub bx, 2
+        jb .row_done
+        cmp byte [es:bx + di], ' '
+        je .trim
+        mov si, di
+        add bx, di
+.cell:  mov al, [es:si]
+        call send
+        add si, 2
+        cmp si, bx
+        jbe .cell
+.row_done:
+        add di, cx
+        add di, cx
+        dec dx
+        jnz .row
+        push cs
+        pop es
+        mov si, cursor_text
+        call send_text
+        mov al, [screen_cursor + 1]
+        call send_hex_byte
+        mov al, ' '
+        call send
+        mov al, [screen_cursor]
+        jmp send_hex_byte
+
+; COM1 at 115200 bits a second, 8 data bits, no parity, FIFOs on.
+serial_start:
+        mov dx, COM1 + 3
+        mov al, 80h
+        out dx, al
+        mov dx, COM1
+        mov al, 1
+        out dx, al
+        inc dx
+        dec ax
+        out dx, al
+        inc dx
+        mov al, 7
+        out dx, al
+        inc dx
+        mov al, 3
+        out dx, al
+        ret
+
+; AL to COM1.
+send:
+        push dx
+        push ax
+        mov dx, COM1 + 5
+.wait:  in al, dx
+        test al, 20h
+        jz .wait
+        pop ax
+        mov dx, COM1
+        out dx, al
+        pop dx
+        ret
+
+; The NUL-ended text at SI.
+send_text:
+        lodsb
+        test al, al
+        jz .done
+        call send
+        jmp send_text
+.done:  ret
+
+send_hex_word:
+        push ax
+        mov al, ah
+        call send_hex_byte
+        pop ax
+send_hex_byte:
+        push ax
+        push cx
+        mov cl, 4
+        mov ah, al
+        shr al, cl
+        call .digit
+        mov al, ah
+        and al, 0Fh
+        call .digit
+        pop cx
+        pop ax
+        ret
+.digit: add al, '0'
+        cmp al, '9'
+        jbe .send
+        add al, 'A' - '9' - 1
+.send:  jmp send
+
+ignore_break:
+        iret
+
+fail_critical_error:
+        mov al, 3
+        iret
+
+cases_name      db "A:\CASES.BIN", 0
+irq13_chained_text db "irq13 in the DOS's chain", 10, 0
+irq13_vector_text  db "irq13 on its vector", 10, 0
+irq13_kept_text    db "irq13 the BIOS's", 10, 0
+case_text       db "case ", 0
+exit_text       db 10, "exit ", 0
+exec_text       db 10, "exec ", 0
+break_text      db 10, "break ", 0
+bios_text       db 10, "bios ", 0
+keys_text       db 10, "keys ", 0
+vectors_text    db 10, "vectors", 0
+screen_text     db 10, "screen", 0
+cursor_text     db 10, "cursor ", 0
+done_text       db "done", 0
+shutdown_text   db "Shutdown", 0
+empty_fcb       times 16 db 0
+case_number     db 0
+keys_to_feed    db 0
+ticks_waited    db 0
+
+align 2
+cases_handle    dw 0
+output_handle   dw 0
+saved_output    dw 0
+held_block      dw 0
+saved_stack     dw 0
+screen_cursor   dw 0
+next_key        dw 0
+tick_passed_to  dw 0, 0
+exec_block      times 7 dw 0
+vectors_before  times 400h db 0
+; The record, on a paragraph so that its environment block is one.
+align 16
+record          times RECORD_SIZE db 0
+shell_end:
+%if shell_end - $$ + 100h > STACK_TOP - 400h
+%error "the shell's stack would reach its data"
+%endif
