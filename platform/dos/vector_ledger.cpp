@@ -26,11 +26,13 @@ const uint8_t VECTOR_NUMBERS[] = {
 static_assert(sizeof VECTOR_NUMBERS == Vector::count, "a number for every vector of the ledger");
 
 // A vector's value once it is known, the value first found on it, and how
-// far the ledger has it: not asked yet, known, or changed.
+// the ledger has it: not asked for yet, known, changed from the value first
+// found, or given that value back.
 InterruptVector held[Vector::count];
 InterruptVector found[Vector::count];
 const uint8_t KNOWN = 1;
 const uint8_t CHANGED = 2;
+const uint8_t PUT_BACK = 3;
 uint8_t standing[Vector::count];
 
 // The vectors changed, in the order of their first change. A vector stands
@@ -45,7 +47,9 @@ void write_vector(Vector::Kind kind, const InterruptVector& vector) {
 }
 
 inline void put_back(Vector::Kind kind) {
-    if (standing[kind] == CHANGED && !(held[kind] == found[kind])) write_vector(kind, found[kind]);
+    if (standing[kind] != CHANGED) return;
+    standing[kind] = PUT_BACK;
+    write_vector(kind, found[kind]);
 }
 
 }  // namespace
@@ -65,11 +69,11 @@ InterruptVector get_interrupt_vector(Vector::Kind kind) {
 void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
     InterruptVector replaced = get_interrupt_vector(kind);
     if (replaced == vector) return;
-    if (standing[kind] != CHANGED) {
-        standing[kind] = CHANGED;
+    if (standing[kind] == KNOWN) {
         found[kind] = replaced;
         change_order[changes++] = kind;
     }
+    standing[kind] = CHANGED;
     // The coprocessor's entries go on to the vectors they are installed
     // over. Nothing but its entry is set on the NMI's vector; Ctrl-C's
     // takes the Ctrl-C exit's entry before it and gets that back after.
