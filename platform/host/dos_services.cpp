@@ -145,11 +145,21 @@ void let_stops_act(const sigset_t& mask_found) {
 // Screen control goes to the terminal only while the program is in its
 // foreground. In the background the program stops, as a job does that
 // writes to a terminal set to stop it, until the shell gives it the
-// terminal again; where nothing stops it, it writes all the same. Text is
-// written as any job in the background writes it.
+// terminal again; where nothing stops it (no shell with job control, or
+// SIGTTOU ignored), it writes all the same. Text is written as any job in
+// the background writes it.
 void wait_for_foreground() {
-    if (!output_holds_screen_control() || in_foreground(1)) return;
-    raise(SIGTTOU);
+    while (output_holds_screen_control() && !in_foreground(1)) {
+        int continued_before = times_continued();
+        sigset_t continuing;
+        sigset_t mask_found;
+        sigemptyset(&continuing);
+        sigaddset(&continuing, SIGCONT);
+        sigprocmask(SIG_UNBLOCK, &continuing, &mask_found);
+        raise(SIGTTOU);
+        sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+        if (times_continued() == continued_before) return;
+    }
 }
 
 // Sends what the buffer holds. A buffer that fills up is sent in the middle
@@ -165,7 +175,7 @@ void send_output() {
     while (done < output_used) {
         bool between_sequences = sequence_starts_at(done);
         if (between_sequences) let_stops_act(mask_found);
-        if (to_terminal) wait_for_foreground();
+        if (between_sequences && to_terminal) wait_for_foreground();
         ssize_t written = write(descriptor, output_buffer + done, output_used - done);
         if (written > 0) {
             done += static_cast<size_t>(written);

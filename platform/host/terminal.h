@@ -110,6 +110,8 @@ void set_terminal_writer(int descriptor);
 // Whether the bytes in the buffer hold more than text: screen control is
 // written only while the program is in the terminal's foreground.
 bool output_holds_screen_control();
+// How often the program has been continued after a stop.
+int times_continued();
 
 // Terminfo, loaded once. A missing capability is nullptr, false or -1.
 bool terminfo_load(const char* terminal_type);

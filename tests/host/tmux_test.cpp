@@ -395,6 +395,69 @@ TEST_F(Terminal, StopAtTheKeyPromptAndGoOn) {
     }
 }
 
+// Keys typed while an earlier command runs, before the program starts: the
+// shell runs them byte for byte once the program has ended, and the screen
+// is drawn all the same. The typed command writes its text to a file.
+TEST_F(Terminal, KeysTypedAheadReachTheShell) {
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "cd " + pane.folder(), "Enter"});
+    for (size_t count : {1u, 10u, 63u, 64u, 70u, 130u}) {
+        std::string where = std::to_string(count) + " bytes";
+        // "echo TEXT >t" and Enter make the count; one byte is Enter alone.
+        std::string text = count > 9 ? std::string(count - 9, 'y') : "";
+        std::string typed = count > 9 ? "echo " + text + " >t" : "";
+        pane.tmux({"send-keys", "clear; rm -f t; sleep 0.3; lapdozer h; ls t 2>/dev/null | wc -l >n", "Enter"});
+        pane.tmux({"send-keys", "-l", typed});
+        pane.tmux({"send-keys", "Enter"});
+        ASSERT_TRUE(pane.wait_for_text("this help screen.")) << where;
+        ASSERT_TRUE(pane.wait_until([&](const std::vector<std::string>&) {
+            return read_file(pane.folder() + "/n") == "0\n" &&
+                   (count <= 9 || read_file(pane.folder() + "/t") == text + "\n");
+        })) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"$"}))) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        std::vector<std::string> shown = pane.rows();
+        auto box_end = std::find_if(shown.begin(), shown.end(),
+                                    [](const std::string& row) { return row.rfind("╚", 0) == 0; });
+        ASSERT_NE(box_end, shown.end()) << where;
+        // Below the box only the shell's prompt with the typed line, then
+        // the prompt after it.
+        std::vector<std::string> after(box_end + 1, shown.end());
+        while (!after.empty() && after.back().empty()) after.pop_back();
+        std::vector<std::string> expected{"$", "$"};
+        if (count > 9) expected = {"$ " + typed.substr(0, 78), "$"};
+        if (count > 9 && typed.size() > 78) expected.insert(expected.begin() + 1, typed.substr(78));
+        EXPECT_EQ(after, expected) << where << "\n" << pane.tmux({"capture-pane", "-p"});
+        unlink((pane.folder() + "/n").c_str());
+    }
+}
+
+// Started in the background, the help screen waits for the foreground: the
+// program stops before its first screen control, as a job stops that writes
+// to a terminal set to stop it, again after bg, and draws after fg.
+TEST_F(Terminal, ScreenControlWaitsForTheForeground) {
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i -b");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    pane.tmux({"send-keys", "lapdozer h &", "Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Stopped"));
+    pane.tmux({"send-keys", "bg", "Enter"});
+    ASSERT_TRUE(pane.wait_until([](const std::vector<std::string>& shown) {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& row) { return row.find("Stopped") != std::string::npos; }) == 2;
+    })) << pane.tmux({"capture-pane", "-p"});
+    pane.tmux({"send-keys", "jobs -l", "Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Stopped (tty output)"));
+    EXPECT_EQ(pane.tmux({"capture-pane", "-p"}).find("help screen"), std::string::npos) << "drawn from the background";
+    pane.tmux({"send-keys", "fg", "Enter"});
+    EXPECT_TRUE(pane.wait_for_text("this help screen.")) << pane.tmux({"capture-pane", "-p"});
+    EXPECT_TRUE(pane.wait_until(last_rows_are({help_box_rows().back(), "$"}))) << pane.tmux({"capture-pane", "-p"});
+    EXPECT_EQ(pane.cursor().substr(0, 1), "1");
+}
+
 // A run that waits for the state file's lock stops at once on Ctrl-Z, and
 // after fg waits on and ends as usual.
 TEST_F(Terminal, StopWhileWaitingForTheLock) {

@@ -153,8 +153,9 @@ std::string dos_image() {
 }
 
 DosKind dos_kind(const std::string& image) {
+    // A DOS's system files are hidden, as its own SYS and FORMAT /S leave them.
     std::string listing;
-    if (run_tool({LAPDOZER_MDIR, "-b", "-i", image, "::/"}, &listing) != 0) return DosKind::unknown;
+    if (run_tool({LAPDOZER_MDIR, "-a", "-b", "-i", image, "::/"}, &listing) != 0) return DosKind::unknown;
     auto holds = [&listing](const char* name) { return listing.find(name) != std::string::npos; };
     if (holds("KERNEL.SYS")) return DosKind::freedos;
     if (holds("IO.SYS") || holds("IBMBIO.COM")) return DosKind::msdos;

@@ -4,7 +4,6 @@
 // DOS's own EXEC; one group goes through the image's own COMMAND.COM.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -156,7 +155,9 @@ TEST_F(RealDos, RedirectedRunsMatchTheHostBuild) {
 // The coprocessor's faults, many in one boot, each followed by ordinary
 // runs that must still come back: with the DOS's interrupt stacks on (the
 // NMI handler then runs on a stack of the DOS's own, which it gets back
-// only when the handler returns) and off.
+// only when the handler returns) and off. MS-DOS 4.0 switches stacks on
+// IRQ 13's way only at the NMI's vector, which the program's handler holds
+// during the run: there its faults stay on the program's stack either way.
 TEST_F(RealDos, CoprocessorFaultsWithAndWithoutInterruptStacks) {
     const std::vector<std::string> faulting = {"40000,0", "30,40000", "40000", "1E10,0", "1,1E10", "&HFFFF&,1"};
     std::vector<DosCase> cases;
@@ -279,10 +280,10 @@ TEST_F(RealDos, ConsoleScreenFromVideoMemory) {
 
 // Ctrl-C as the DOS sees it: in the keyboard buffer before the run, with
 // break checking off and on, at the console and redirected; and after an
-// error at the console, with break checking on, as the key that answers
-// the prompt. The shell, whose Ctrl-C handler lets the run go on, is the
-// parent. However the DOS takes it, the run leaves the vectors and the
-// break setting as they were.
+// error at the console, with break checking on (and off, under MS-DOS),
+// as the key that answers the prompt. The shell, whose Ctrl-C handler lets
+// the run go on, is the parent. However the DOS takes it, the run leaves
+// the vectors and the break setting as they were.
 TEST_F(RealDos, CtrlCAsTheDosSeesIt) {
     std::vector<DosCase> cases;
     for (bool break_on : {false, true})
@@ -310,7 +311,8 @@ TEST_F(RealDos, CtrlCAsTheDosSeesIt) {
 }
 
 // With break checking off, a Ctrl-C waiting in the buffer when the error
-// prompt flushes it makes the DOS raise interrupt 23h. The program's handler
+// prompt flushes it makes FreeDOS raise interrupt 23h (MS-DOS's flush of the
+// buffer does not check). The program's handler
 // puts the state back and passes the interrupt on; a parent's handler that
 // lets the run go on (this shell's, as many menus' do) brings the run back,
 // and its end steps then set the keyboard vector (09h) from the copy already
@@ -411,14 +413,12 @@ TEST_F(RealDos, FullDisk) {
     }
 }
 
-// The output file, there already, on a write-protected floppy. A DOS that
-// writes through reports the failing write through interrupt 24h, and the
-// program's handler makes it run-time error 70, "Permission denied".
-// FreeDOS keeps the written sectors in its buffers until the file is
-// closed, which the parent does after the run: the run itself meets no
-// error. Either way the run ends with everything put back, and the floppy
-// stays as it was. One boot each, since the parent's failing close is
-// left to the next run.
+// The output file, there already, on a write-protected floppy. FreeDOS and
+// MS-DOS alike keep the written sectors in their buffers while the program
+// runs, and try the drive only as it ends, once they have put the parent's
+// handler of interrupt 24h back: the run itself meets no error, and ends
+// with everything put back, and the floppy stays as it was. One boot each,
+// since the parent's failing close is left to the next run.
 TEST_F(RealDos, WriteProtectedFloppy) {
     const std::string disk = with_file(empty_floppy(), "OUT.TXT", "");
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}})
@@ -433,16 +433,7 @@ TEST_F(RealDos, WriteProtectedFloppy) {
             DosOutcome outcome = boot_stopped(boot);
             const CaseReport& report = report_of(outcome, 0);
             std::string what = what_of(run, 0);
-            const std::vector<std::string> blank(25, "");
-            if (kind == DosKind::freedos) {
-                EXPECT_EQ(report.screen, blank) << what << "\n" << outcome.serial;
-            } else {
-                // Untried: no MS-DOS image was at hand.
-                const std::vector<std::string> rows = masked_rows(report.screen);
-                bool reported = std::find(rows.begin(), rows.end(),
-                                          "Permission denied in module LAPDOZER at address SSSS:OOOO") != rows.end();
-                EXPECT_TRUE(reported || rows == blank) << what << "\n" << outcome.serial;
-            }
+            EXPECT_EQ(report.screen, std::vector<std::string>(25, "")) << what << "\n" << outcome.serial;
             expect_state_put_back(run, report, what);
             EXPECT_EQ(outcome.image_b, disk) << what << ": the write-protected floppy changed";
         }
