@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/compiler.h"
+#include "platform/interrupt_vectors.h"
 
 namespace platform {
 
@@ -53,44 +54,8 @@ const uint8_t CRITICAL_OUT_OF_PAPER = 0x09;
 const uint8_t CRITICAL_WRITE_FAULT = 0x0A;
 const uint8_t CRITICAL_GENERAL_FAILURE = 0x0C;
 
-// An interrupt vector as the vector table holds it.
-struct InterruptVector {
-    uint16_t offset;
-    uint16_t segment;
-};
-
-inline bool operator==(InterruptVector left, InterruptVector right) {
-    return left.offset == right.offset && left.segment == right.segment;
-}
-
-// The vectors of the NMI, through which an 8087 reports its faults, and of
-// Ctrl-C, which the coprocessor arithmetic takes over.
-const uint8_t NMI_VECTOR = 0x02;
-const uint8_t BREAK_VECTOR = 0x23;
-
-// Functions 35h and 25h.
-InterruptVector get_interrupt_vector(uint8_t number);
-void set_interrupt_vector(uint8_t number, InterruptVector vector);
-
-// The entries through which the processor and the system reach the run
-// time's handlers, as vectors of this build. arithmetic_entry returns at
-// once. coprocessor_fault (the NMI) passes every NMI on to the vector that
-// it was installed over. coprocessor_break (Ctrl-C) puts the NMI and Ctrl-C
-// vectors back as they were when it was installed, then goes on to the
-// Ctrl-C handler that it was installed over.
-struct RunTimeHandler {
-    enum Kind {
-        divide_fault,
-        overflow_trap,
-        critical_error,
-        arithmetic_entry,
-        coprocessor_fault,
-        coprocessor_break,
-    };
-};
-InterruptVector handler_vector(RunTimeHandler::Kind handler);
-
-// Function 33h, subfunctions 00h and 01h.
+// Function 33h, subfunctions 00h and 01h. The setting is read once; a set
+// to the setting in force makes no call.
 uint8_t get_break_checking();
 void set_break_checking(uint8_t state);
 

@@ -19,9 +19,8 @@ extern "C" uint8_t program_stack_top[];
 extern "C" uint8_t* program_memory_end;
 // Where break_entry goes on to: the system's Ctrl-C handler.
 extern "C" platform::InterruptVector system_break_handler;
-// Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
-// they were installed over.
-extern "C" platform::InterruptVector coprocessor_fault_passed_to;
+// Where the Ctrl-C entry of the coprocessor goes on to: the vector it was
+// installed over.
 extern "C" platform::InterruptVector coprocessor_break_passed_to;
 
 namespace {
@@ -32,8 +31,6 @@ const uint16_t TAIL_OFFSET = 0x81;
 const uint16_t TAIL_END_OFFSET = 0xFF;
 const uint8_t TAIL_END = 0x0D;
 const uint16_t SEGMENT_PARAGRAPHS = 0x1000;
-using platform::BREAK_VECTOR;
-using platform::NMI_VECTOR;
 // The byte that function 06h takes for a read, written through function 40h.
 const uint8_t DIRECT_INPUT_BYTE = 0xFF;
 
@@ -73,35 +70,17 @@ void write_output(const uint8_t* bytes, uint16_t count) {
     if (answer != count) report_output_failure(answer);
 }
 
-// The system's Ctrl-C exit ends the program without its end steps, so every
-// change of a vector is written down with the vector that it replaced, and
-// break_entry undoes the changes, the last one first: each vector gets back
-// the value that the program first found on it. The room holds the changes
-// of a whole run; the first change of each vector comes before the end steps
-// are through, so a change that finds the room full is one of a vector
-// written down already.
-struct VectorChange {
-    uint8_t number;
-    platform::InterruptVector replaced;
-};
-const uint16_t MOST_CHANGES = 40;
-VectorChange changes[MOST_CHANGES];
-VectorChange* next_change = changes;
+// The break setting as the program found it, and the setting in force.
 bool break_setting_taken;
 uint8_t break_setting_found;
+uint8_t break_setting_held;
 bool breaking;
 
-// Open Watcom expands in place only the functions marked inline.
 inline platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
     platform::InterruptVector vector;
     vector.offset = offset;
     vector.segment = segment;
     return vector;
-}
-
-inline platform::InterruptVector system_vector(uint8_t number) {
-    uint32_t handler = dos_get_vector(number);
-    return vector_of(static_cast<uint16_t>(handler >> 16), static_cast<uint16_t>(handler));
 }
 
 // The entries of the handlers, in the order of RunTimeHandler's kinds.
@@ -116,30 +95,12 @@ platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
 }
 
-inline void write_down_change(uint8_t number, const platform::InterruptVector& replaced) {
-    VectorChange* change = next_change;
-    if (change == changes + MOST_CHANGES) return;
-    change->number = number;
-    change->replaced = replaced;
-    next_change = change + 1;
-}
-
-// The Ctrl-C vector is the first one written down, so break_entry puts the
-// system's own handler back, whatever the run time installs on it later.
+// Ctrl-C's vector is the first one that the ledger writes down, so undoing
+// the ledger puts the system's own handler back, whatever the run time
+// installs on it later.
 void install_break_entry() {
-    system_break_handler = system_vector(BREAK_VECTOR);
-    write_down_change(BREAK_VECTOR, system_break_handler);
-    platform::InterruptVector entry = own_vector(break_entry);
-    dos_set_vector(BREAK_VECTOR, entry.segment, entry.offset);
-}
-
-// An entry that passes its interrupt on goes on to the vector it replaces,
-// unless that is the entry itself.
-inline void note_passed_to(platform::InterruptVector& passed_to, void (*entry)(),
-                           const platform::InterruptVector& vector, const platform::InterruptVector& replaced) {
-    if (vector.offset == dos::near_offset(reinterpret_cast<const void*>(entry)) &&
-        vector.segment == dos_program_segment() && !(replaced == vector))
-        passed_to = replaced;
+    system_break_handler = platform::get_interrupt_vector(platform::Vector::ctrl_c);
+    platform::set_interrupt_vector(platform::Vector::ctrl_c, own_vector(break_entry));
 }
 
 }  // namespace
@@ -148,18 +109,15 @@ inline void note_passed_to(platform::InterruptVector& passed_to, void (*entry)()
 extern "C" void break_exit_steps() {
     if (breaking) return;
     breaking = true;
-    while (next_change != changes) {
-        --next_change;
-        dos_set_vector(next_change->number, next_change->replaced.segment, next_change->replaced.offset);
-    }
-    if (break_setting_taken) dos_set_break_checking(break_setting_found);
+    platform::restore_interrupt_vectors();
+    if (break_setting_taken) platform::set_break_checking(break_setting_found);
 }
 
 // Runs inside the system's Ctrl-C call, before the handler that the
 // coprocessor's Ctrl-C entry was installed over.
 extern "C" void coprocessor_break_steps() {
-    dos_set_vector(NMI_VECTOR, coprocessor_fault_passed_to.segment, coprocessor_fault_passed_to.offset);
-    dos_set_vector(BREAK_VECTOR, coprocessor_break_passed_to.segment, coprocessor_break_passed_to.offset);
+    platform::restore_interrupt_vector(platform::Vector::nmi);
+    platform::set_interrupt_vector(platform::Vector::ctrl_c, coprocessor_break_passed_to);
 }
 
 namespace platform {
@@ -205,23 +163,20 @@ void direct_console_output(uint8_t byte) {
 
 uint8_t flush_and_read_key() { return dos_flush_and_read_key(); }
 
-InterruptVector get_interrupt_vector(uint8_t number) { return system_vector(number); }
-
-void set_interrupt_vector(uint8_t number, InterruptVector vector) {
-    platform::InterruptVector replaced = system_vector(number);
-    write_down_change(number, replaced);
-    note_passed_to(coprocessor_fault_passed_to, coprocessor_fault_entry, vector, replaced);
-    note_passed_to(coprocessor_break_passed_to, coprocessor_break_entry, vector, replaced);
-    dos_set_vector(number, vector.segment, vector.offset);
-}
-
 InterruptVector handler_vector(RunTimeHandler::Kind handler) { return own_vector(HANDLER_ENTRIES[handler]); }
 
-uint8_t get_break_checking() { return dos_get_break_checking(); }
+uint8_t get_break_checking() {
+    if (!break_setting_taken) {
+        break_setting_found = dos_get_break_checking();
+        break_setting_held = break_setting_found;
+        break_setting_taken = true;
+    }
+    return break_setting_held;
+}
 
 void set_break_checking(uint8_t state) {
-    if (!break_setting_taken) break_setting_found = dos_get_break_checking();
-    break_setting_taken = true;
+    if (get_break_checking() == state) return;
+    break_setting_held = state;
     dos_set_break_checking(state);
 }
 

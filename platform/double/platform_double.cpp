@@ -103,6 +103,8 @@ using platform_double::vector_text;
 
 namespace platform {
 
+using platform::Vector;
+
 SystemVersion get_system_version() {
     log("version");
     return state.version;
@@ -140,14 +142,35 @@ uint8_t flush_and_read_key() {
     return key;
 }
 
-InterruptVector get_interrupt_vector(uint8_t number) {
-    if (state.vectors_logged) log("get " + hex(number, 2));
+// The ledger as the interface has it: a vector is read the first time it is
+// asked for, a set to the value it holds is no call, and each vector changed
+// keeps the value first found on it. The log holds the calls made.
+InterruptVector get_interrupt_vector(Vector::Kind kind) {
+    uint8_t number = platform_double::VECTOR_NUMBERS[kind];
+    if (!state.vectors_known[kind] && state.vectors_logged) log("get " + hex(number, 2));
+    state.vectors_known[kind] = true;
     return state.vectors[number];
 }
 
-void set_interrupt_vector(uint8_t number, InterruptVector vector) {
+void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
+    uint8_t number = platform_double::VECTOR_NUMBERS[kind];
+    InterruptVector replaced = get_interrupt_vector(kind);
+    if (replaced == vector) return;
+    if (!state.vectors_found[kind]) {
+        state.vectors_found[kind] = replaced;
+        state.vectors_changed.push_back(kind);
+    }
     if (state.vectors_logged) log("set " + hex(number, 2) + " " + vector_text(vector));
     state.vectors[number] = vector;
+}
+
+void restore_interrupt_vector(Vector::Kind kind) {
+    if (state.vectors_found[kind]) set_interrupt_vector(kind, *state.vectors_found[kind]);
+}
+
+void restore_interrupt_vectors() {
+    for (auto kind = state.vectors_changed.rbegin(); kind != state.vectors_changed.rend(); ++kind)
+        restore_interrupt_vector(*kind);
 }
 
 InterruptVector handler_vector(RunTimeHandler::Kind handler) {

@@ -57,7 +57,13 @@ struct State {
     uint8_t bios_data[256]{};
     std::vector<std::string> log;     // service calls worth an order check
     bool vectors_logged = true;       // off for runs by the million
-    platform::InterruptVector vectors[256]{};
+    platform::InterruptVector vectors[256]{};  // by number
+    // The ledger, by the kinds of platform::Vector: the vectors asked for,
+    // the value first found on each vector changed, and the order of the
+    // first changes.
+    bool vectors_known[platform::Vector::count]{};
+    std::optional<platform::InterruptVector> vectors_found[platform::Vector::count];
+    std::vector<platform::Vector::Kind> vectors_changed;
     uint8_t low_memory[0x600]{};
     uint8_t mask_register = 0xB8;
     bool interrupts_enabled = true;
@@ -74,6 +80,13 @@ struct State {
 };
 
 extern State state;
+
+// The numbers of the vectors of platform::Vector, in the order of its kinds.
+inline constexpr uint8_t VECTOR_NUMBERS[] = {
+    0x23, 0x02, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B,
+    0x3C, 0x3D, 0x00, 0x04, 0x24, 0xEF, 0xF0, 0x09, 0x1C, 0x08,
+};
+static_assert(sizeof VECTOR_NUMBERS == platform::Vector::count);
 
 // Gives every service its start value.
 void reset();

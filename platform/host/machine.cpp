@@ -2,8 +2,10 @@
 // host does not have: the interrupt vector table, the interrupt controller's
 // mask register, the low memory bytes and the break-checking setting. They
 // hold what the run time puts there and give it back, nothing more.
+#include <algorithm>
 #include <cstdint>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/bios_data.h"
 #include "platform/dos_services.h"
@@ -13,13 +15,17 @@
 
 namespace {
 
-platform::InterruptVector vectors[256];
+using platform::Vector;
+
+// The vector table, by the ledger's kinds, and the ledger: the value first
+// found on each vector changed, and the order of the first changes.
+platform::InterruptVector vectors[Vector::count];
+platform::InterruptVector found[Vector::count];
+std::vector<Vector::Kind> changed;
 uint8_t low_memory[0x600];
 uint8_t mask_register;
 uint8_t break_checking = 1;
 uint16_t extended_error;
-
-constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
 
 // The host's handler entries are named by their place in this segment.
 constexpr uint16_t HANDLER_SEGMENT = 0xF000;
@@ -28,13 +34,26 @@ constexpr uint16_t HANDLER_SEGMENT = 0xF000;
 
 namespace platform {
 
-InterruptVector get_interrupt_vector(uint8_t number) { return vectors[number]; }
-void set_interrupt_vector(uint8_t number, InterruptVector vector) {
+InterruptVector get_interrupt_vector(Vector::Kind kind) { return vectors[kind]; }
+
+void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
     // On DOS every byte of output is written at once; here it waits in a
     // buffer, which must meet the critical-error handler before the handler
     // goes.
-    if (number == CRITICAL_ERROR_VECTOR && host::critical_handler_installed()) host::flush_output();
-    vectors[number] = vector;
+    if (kind == Vector::critical_error && host::critical_handler_installed()) host::flush_output();
+    if (std::find(changed.begin(), changed.end(), kind) == changed.end()) {
+        found[kind] = vectors[kind];
+        changed.push_back(kind);
+    }
+    vectors[kind] = vector;
+}
+
+void restore_interrupt_vector(Vector::Kind kind) {
+    if (std::find(changed.begin(), changed.end(), kind) != changed.end()) set_interrupt_vector(kind, found[kind]);
+}
+
+void restore_interrupt_vectors() {
+    for (auto kind = changed.rbegin(); kind != changed.rend(); ++kind) restore_interrupt_vector(*kind);
 }
 
 InterruptVector handler_vector(RunTimeHandler::Kind handler) {
@@ -82,7 +101,7 @@ void enable_interrupts() {}
 namespace host {
 
 bool critical_handler_installed() {
-    return vectors[CRITICAL_ERROR_VECTOR] == platform::handler_vector(platform::RunTimeHandler::critical_error);
+    return vectors[Vector::critical_error] == platform::handler_vector(platform::RunTimeHandler::critical_error);
 }
 
 void device_failure(uint8_t critical_code, uint16_t extended) {

@@ -9,26 +9,21 @@ ConsoleState console;
 
 namespace {
 
-// Each byte goes out from where it stands, so a byte of text needs no copy.
-inline void write_stream(const uint8_t& byte) {
-    platform::write_standard_output(&byte, 1);
-}
+// The bytes go out from where they stand, with no copy: a run of bytes of
+// text in one write of the system, each other byte in one of its own. The
+// stream gets the same bytes as with a write for each, and a failing write
+// fails inside the same output call.
+inline void write_stream(const uint8_t* bytes, uint16_t count) { platform::write_standard_output(bytes, count); }
 
-// The codes that the stream treats apart all lie at CR or below, so the
-// bytes of text take one test.
-inline void stream_write_byte(const uint8_t& byte) {
-    if (byte > CR) {
-        ++console.stream_column;
-        write_stream(byte);
-        return;
-    }
+// A byte that the stream treats apart: the codes at CR or below.
+inline void stream_write_code(const uint8_t& byte) {
+    static const uint8_t LINE_END[] = {CR, LF};
     switch (byte) {
     case NUL:
         return;
     case CR:
     case LF:
-        write_stream(CR);
-        write_stream(LF);
+        write_stream(LINE_END, sizeof LINE_END);
         console.stream_column = 1;
         return;
     case VT:
@@ -41,7 +36,7 @@ inline void stream_write_byte(const uint8_t& byte) {
     default:
         ++console.stream_column;
     }
-    write_stream(byte);
+    write_stream(&byte, 1);
 }
 
 // The byte output: to the stream when it is redirected, else to the screen.
@@ -50,7 +45,19 @@ void write_bytes(const uint8_t* bytes, uint16_t count) {
         screen_write_text(bytes, count);
         return;
     }
-    for (const uint8_t* end = bytes + count; bytes != end; ++bytes) stream_write_byte(*bytes);
+    const uint8_t* end = bytes + count;
+    while (bytes != end) {
+        const uint8_t* text_end = bytes;
+        while (text_end != end && *text_end > CR) ++text_end;
+        if (text_end == bytes) {
+            stream_write_code(*bytes++);
+            continue;
+        }
+        uint16_t length = static_cast<uint16_t>(text_end - bytes);
+        console.stream_column = static_cast<uint8_t>(console.stream_column + length);
+        write_stream(bytes, length);
+        bytes = text_end;
+    }
 }
 
 // N: the characters already on the current line of the way in use.

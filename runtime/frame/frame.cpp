@@ -19,14 +19,7 @@ FrameState frame_state;
 
 namespace {
 
-const uint8_t DIVIDE_FAULT_VECTOR = 0x00;
-const uint8_t OVERFLOW_TRAP_VECTOR = 0x04;
-const uint8_t TIMER_VECTOR = 0x08;
-const uint8_t KEYBOARD_VECTOR = 0x09;
-const uint8_t TIMER_TICK_VECTOR = 0x1C;
-const uint8_t CRITICAL_ERROR_VECTOR = 0x24;
-const uint8_t KEYBOARD_COPY_VECTOR = 0xEF;
-const uint8_t TIMER_COPY_VECTOR = 0xF0;
+using platform::Vector;
 const uint16_t SAVED_TICK_VECTOR = 0x0512;  // offset first, then segment
 const uint8_t TIMER_INTERRUPT = 0x01;        // bit 0 of the mask register
 const uint16_t FIRST_VERSION = 0x020A;       // 2.10
@@ -72,35 +65,29 @@ platform::InterruptVector stored_tick_vector() {
 
 void install_handlers() {
     uint16_t flags = platform::disable_interrupts();
-    frame_state.divide_fault = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
-    frame_state.overflow_trap = platform::get_interrupt_vector(OVERFLOW_TRAP_VECTOR);
-    frame_state.critical_error = platform::get_interrupt_vector(CRITICAL_ERROR_VECTOR);
-    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR,
-                                   platform::handler_vector(platform::RunTimeHandler::divide_fault));
-    platform::set_interrupt_vector(OVERFLOW_TRAP_VECTOR,
+    platform::set_interrupt_vector(Vector::divide_fault, platform::handler_vector(platform::RunTimeHandler::divide_fault));
+    platform::set_interrupt_vector(Vector::overflow_trap,
                                    platform::handler_vector(platform::RunTimeHandler::overflow_trap));
-    platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR,
+    platform::set_interrupt_vector(Vector::critical_error,
                                    platform::handler_vector(platform::RunTimeHandler::critical_error));
     platform::restore_interrupts(flags);
 }
 
 inline void start_console() {
     console_start();
-    frame_state.keyboard_copy = platform::get_interrupt_vector(KEYBOARD_COPY_VECTOR);
-    frame_state.timer_copy = platform::get_interrupt_vector(TIMER_COPY_VECTOR);
-    platform::set_interrupt_vector(KEYBOARD_COPY_VECTOR, platform::get_interrupt_vector(KEYBOARD_VECTOR));
-    platform::set_interrupt_vector(TIMER_COPY_VECTOR, platform::get_interrupt_vector(TIMER_VECTOR));
-    store_tick_vector(platform::get_interrupt_vector(TIMER_TICK_VECTOR));
+    platform::set_interrupt_vector(Vector::keyboard_copy, platform::get_interrupt_vector(Vector::keyboard));
+    platform::set_interrupt_vector(Vector::timer_copy, platform::get_interrupt_vector(Vector::timer));
+    store_tick_vector(platform::get_interrupt_vector(Vector::timer_tick));
 }
 
 inline void restore_timer_and_keyboard() {
     uint8_t mask = platform::read_port(platform::INTERRUPT_MASK_PORT);
     platform::write_port(platform::INTERRUPT_MASK_PORT, static_cast<uint8_t>(mask | TIMER_INTERRUPT));
     platform::disable_interrupts();
-    platform::set_interrupt_vector(TIMER_TICK_VECTOR, stored_tick_vector());
-    platform::set_interrupt_vector(KEYBOARD_VECTOR, platform::get_interrupt_vector(KEYBOARD_COPY_VECTOR));
-    platform::set_interrupt_vector(KEYBOARD_COPY_VECTOR, frame_state.keyboard_copy);
-    platform::set_interrupt_vector(TIMER_COPY_VECTOR, frame_state.timer_copy);
+    platform::set_interrupt_vector(Vector::timer_tick, stored_tick_vector());
+    platform::set_interrupt_vector(Vector::keyboard, platform::get_interrupt_vector(Vector::keyboard_copy));
+    platform::restore_interrupt_vector(Vector::keyboard_copy);
+    platform::restore_interrupt_vector(Vector::timer_copy);
     mask = platform::read_port(platform::INTERRUPT_MASK_PORT);
     platform::write_port(platform::INTERRUPT_MASK_PORT, static_cast<uint8_t>(mask & ~TIMER_INTERRUPT));
     platform::enable_interrupts();
@@ -108,9 +95,9 @@ inline void restore_timer_and_keyboard() {
 
 void restore_handlers() {
     uint16_t flags = platform::disable_interrupts();
-    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_fault);
-    platform::set_interrupt_vector(OVERFLOW_TRAP_VECTOR, frame_state.overflow_trap);
-    platform::set_interrupt_vector(CRITICAL_ERROR_VECTOR, frame_state.critical_error);
+    platform::restore_interrupt_vector(Vector::divide_fault);
+    platform::restore_interrupt_vector(Vector::overflow_trap);
+    platform::restore_interrupt_vector(Vector::critical_error);
     platform::restore_interrupts(flags);
 }
 
@@ -139,7 +126,9 @@ LAPDOZER_NO_RETURN void run_end_steps() {
         restore_handlers();
     }
     shutdown_floating_point();
-    platform::set_interrupt_vector(DIVIDE_FAULT_VECTOR, frame_state.divide_vector_found);
+    // Vector 00h as found before anything, then whatever else the ledger
+    // still holds.
+    platform::restore_interrupt_vectors();
     platform::terminate_program(0);
 }
 
@@ -171,7 +160,6 @@ void start_program() {
     frame_state.environment = platform::environment_block();
     clear_command_state();
     clear_procedure_frames();
-    frame_state.divide_vector_found = platform::get_interrupt_vector(DIVIDE_FAULT_VECTOR);
     setup_floating_point(frame_state.environment);
 
     if ((static_cast<uint16_t>(frame_state.version.major) << 8 | frame_state.version.minor) < FIRST_VERSION)

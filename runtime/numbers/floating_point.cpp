@@ -17,62 +17,29 @@ uint16_t control_word_found;
 
 // The vectors that the set-up takes over. With coprocessor arithmetic: the
 // coprocessor's fault interrupt (the NMI) and Ctrl-C. In every mode: the
-// entries of the arithmetic instructions, 34h to 3Dh, with 3Eh kept beside
-// them.
-using platform::BREAK_VECTOR;
-using platform::NMI_VECTOR;
-const uint8_t FIRST_ARITHMETIC_VECTOR = 0x34;
-const uint8_t ARITHMETIC_ENTRIES = 10;  // 34h to 3Dh
-const uint8_t ARITHMETIC_VECTORS_KEPT = 11;  // 34h to 3Eh
-// The vector numbers that follow each range.
-const uint8_t ARITHMETIC_ENTRIES_END = FIRST_ARITHMETIC_VECTOR + ARITHMETIC_ENTRIES;
-const uint8_t ARITHMETIC_VECTORS_KEPT_END = FIRST_ARITHMETIC_VECTOR + ARITHMETIC_VECTORS_KEPT;
-
-struct VectorsTaken {
-    bool arithmetic;
-    bool coprocessor;
-    platform::InterruptVector nmi;
-    platform::InterruptVector ctrl_c;
-    platform::InterruptVector arithmetic_vectors[ARITHMETIC_VECTORS_KEPT];
-};
-VectorsTaken vectors_taken;
-
-// The vectors that the record still holds are not put back after this.
-void forget_vectors_taken() {
-    vectors_taken.arithmetic = false;
-    vectors_taken.coprocessor = false;
-}
+// entries of the arithmetic instructions, 34h to 3Dh. The platform's ledger
+// keeps what they held.
+using platform::Vector;
 
 void take_over_coprocessor_vectors() {
-    vectors_taken.nmi = platform::get_interrupt_vector(NMI_VECTOR);
-    vectors_taken.ctrl_c = platform::get_interrupt_vector(BREAK_VECTOR);
-    vectors_taken.coprocessor = true;
-    platform::set_interrupt_vector(NMI_VECTOR, platform::handler_vector(platform::RunTimeHandler::coprocessor_fault));
-    platform::set_interrupt_vector(BREAK_VECTOR,
-                                   platform::handler_vector(platform::RunTimeHandler::coprocessor_break));
+    platform::set_interrupt_vector(Vector::nmi, platform::handler_vector(platform::RunTimeHandler::coprocessor_fault));
+    platform::set_interrupt_vector(Vector::ctrl_c, platform::handler_vector(platform::RunTimeHandler::coprocessor_break));
 }
 
 // The program's arithmetic never goes through these interrupts; an entry
 // that returns at once stands on each, in case anything does.
 void take_over_arithmetic_vectors() {
-    platform::InterruptVector* kept = vectors_taken.arithmetic_vectors;
-    for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_VECTORS_KEPT_END; ++number)
-        *kept++ = platform::get_interrupt_vector(number);
-    vectors_taken.arithmetic = true;
     platform::InterruptVector entry = platform::handler_vector(platform::RunTimeHandler::arithmetic_entry);
-    for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_ENTRIES_END; ++number)
-        platform::set_interrupt_vector(number, entry);
+    for (Vector::Kind kind = Vector::arithmetic_first; kind <= Vector::arithmetic_last; kind = platform::next_vector(kind))
+        platform::set_interrupt_vector(kind, entry);
 }
 
-// Ctrl-C is not put back: the system does that when the program ends.
+// Ctrl-C is not put back here: the end steps' last undoing of the ledger
+// does that.
 void put_back_vectors() {
-    if (vectors_taken.arithmetic) {
-        const platform::InterruptVector* kept = vectors_taken.arithmetic_vectors;
-        for (uint8_t number = FIRST_ARITHMETIC_VECTOR; number != ARITHMETIC_VECTORS_KEPT_END; ++number)
-            platform::set_interrupt_vector(number, *kept++);
-    }
-    if (vectors_taken.coprocessor) platform::set_interrupt_vector(NMI_VECTOR, vectors_taken.nmi);
-    forget_vectors_taken();
+    for (Vector::Kind kind = Vector::arithmetic_first; kind <= Vector::arithmetic_last; kind = platform::next_vector(kind))
+        platform::restore_interrupt_vector(kind);
+    platform::restore_interrupt_vector(Vector::nmi);
 }
 
 // Named, as Open Watcom takes no nullptr as the operand of a return; here
@@ -129,10 +96,6 @@ void write_no87_value(const uint8_t LAPDOZER_FAR* value) {
 // x87 step that can meet an unmasked fault raises it when its sequence ends,
 // from the status word it read or the one that the NMI's entry kept.
 void setup_floating_point(const uint8_t LAPDOZER_FAR* environment) {
-    // A process that runs the program more than once (the tests) starts each
-    // set-up from the state as found; vectors kept by an earlier run that did
-    // not end are not this run's to put back.
-    forget_vectors_taken();
     shutdown_floating_point();
     const uint8_t LAPDOZER_FAR* value = no87_value(environment);
     if (value != nullptr) {

@@ -293,12 +293,7 @@ TEST_F(RealDos, CtrlCAsTheDosSeesIt) {
                 run.break_on = break_on;
                 run.screen = screen;
                 run.keys_before = {CTRL_C};
-                if (run.tail == "40000,0" && screen) {
-                    // FreeDOS's flush of the buffer checks for Ctrl-C even
-                    // with break checking off; MS-DOS's does not.
-                    if (!break_on && kind == DosKind::freedos) continue;  // see the disabled test below
-                    run.keys_later = {CTRL_C, ENTER};
-                }
+                if (run.tail == "40000,0" && screen) run.keys_later = {CTRL_C, ENTER};
                 cases.push_back(run);
             }
     DosBoot boot;
@@ -315,14 +310,15 @@ TEST_F(RealDos, CtrlCAsTheDosSeesIt) {
     }
 }
 
-// Found here, not mended yet: with break checking off, a Ctrl-C waiting in
-// the buffer when the error prompt flushes it makes the DOS raise
-// interrupt 23h. The program's handler puts the state back and passes the
-// interrupt on; a parent's handler that lets the run go on (this shell's,
-// as many menus' do) brings the run back, and its end steps then put the
-// keyboard vector (09h) back a second time, from the copy already put
-// back: the vector is left changed.
-TEST_F(RealDos, DISABLED_CtrlCAtTheErrorPromptThatTheParentLetsGoOn) {
+// With break checking off, a Ctrl-C waiting in the buffer when the error
+// prompt flushes it makes FreeDOS raise interrupt 23h (MS-DOS's flush of the
+// buffer does not check). The program's handler
+// puts the state back and passes the interrupt on; a parent's handler that
+// lets the run go on (this shell's, as many menus' do) brings the run back,
+// and its end steps then set the keyboard vector (09h) from the copy already
+// put back: the ledger writes that change down too and undoes it at the
+// end, so nothing is left changed.
+TEST_F(RealDos, CtrlCAtTheErrorPromptThatTheParentLetsGoOn) {
     DosCase run;
     run.tail = "40000,0";
     run.screen = true;

@@ -43,18 +43,18 @@ uint16_t x87_control_word() { return x87::BUILT ? x87::control_word() : 0; }
 
 // Runs the program and checks its outcome beside the order of its steps:
 // after the end every vector and every setting it took over is as it found
-// them. Ctrl-C's vector alone may hold the coprocessor's entry, which the
-// system replaces when the program ends.
+// them; each vector was asked for once at most.
 void run_and_expect_as_found(const std::string& name) {
     platform_double::State found = state;
     uint16_t control_word = x87_control_word();
     platform_double::run_program();
-    for (unsigned number = 0; number < 256; ++number) {
-        platform::InterruptVector vector = state.vectors[number];
-        if (number == 0x23 && vector == platform::handler_vector(platform::RunTimeHandler::coprocessor_break))
-            continue;
-        EXPECT_EQ(vector, found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
-    }
+    for (unsigned number = 0; number < 256; ++number)
+        EXPECT_EQ(state.vectors[number], found.vectors[number]) << name << ": vector " << platform_double::hex(number, 2);
+    std::vector<std::string> gets;
+    for (const std::string& line : state.log)
+        if (line.rfind("get ", 0) == 0 && line != "get break") gets.push_back(line);
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(std::adjacent_find(gets.begin(), gets.end()), gets.end()) << name << ": a vector asked for twice";
     EXPECT_EQ(state.break_checking, found.break_checking) << name;
     EXPECT_EQ(state.mask_register, found.mask_register) << name;
     EXPECT_EQ(state.interrupts_enabled, found.interrupts_enabled) << name;
@@ -90,14 +90,20 @@ std::vector<std::string> start_order(bool coprocessor) {
     return steps;
 }
 
-// And the end: the timer masked at the interrupt controller while the tick
-// and keyboard vectors go back, the break setting, the three handlers'
-// vectors with interrupts disabled, and last the divide vector as start-up
-// found it before the program ends.
-const std::vector<std::string> END_ORDER = {
-    "port 21 B9", "cli", "set 1C F000:1C1C", "set 09 F000:0909", "port 21 B8", "sti", "set break 1", "cli",
-    "set 00 0070:1111", "set 04 0070:4444", "set 24 0123:2424", "restore sti", "set 00 0070:1111", "terminate",
-};
+// And the end: the timer masked at the interrupt controller while the
+// copies of the keyboard and timer vectors go back (the tick and keyboard
+// vectors hold the values that they get back: no call), the break setting,
+// the three handlers' vectors with interrupts disabled, and last what the
+// ledger still holds, Ctrl-C's vector with a coprocessor, before the
+// program ends.
+std::vector<std::string> end_order(bool coprocessor) {
+    std::vector<std::string> steps = {"port 21 B9", "cli", "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8",
+                                      "sti", "set break 1", "cli", "set 00 0070:1111", "set 04 0070:4444",
+                                      "set 24 0123:2424", "restore sti"};
+    if (coprocessor) steps.emplace_back("set 23 0123:2323");
+    steps.emplace_back("terminate");
+    return steps;
+}
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -107,7 +113,7 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
 // A whole run in order; the run ends with the end.
 void expect_run_in_order(bool coprocessor, const std::string& name) {
     std::vector<std::string> log = platform_double::machine_log();
-    expect_in_order(log, joined(start_order(coprocessor), END_ORDER), name);
+    expect_in_order(log, joined(start_order(coprocessor), end_order(coprocessor)), name);
     ASSERT_FALSE(log.empty()) << name;
     EXPECT_EQ(log.back(), "terminate") << name;
 }
@@ -116,6 +122,10 @@ TEST(Frame, NormalEndPutsBackWhatStartUpTookOver) {
     prepare("");
     run_and_expect_as_found("normal end");
     expect_run_in_order(true, "normal end");
+    std::vector<std::string> log = platform_double::machine_log();
+    for (const char* unchanged : {"set 1C", "set 09"})
+        EXPECT_EQ(std::find_if(log.begin(), log.end(), [unchanged](const std::string& line) { return line.rfind(unchanged, 0) == 0; }),
+                  log.end()) << unchanged << ": a set to the value that the vector holds";
     EXPECT_EQ(state.output, "Delay time until standby, set at 0 hour(s), 0 minute(s).\r\n");
     EXPECT_EQ(state.return_code, 0);
     EXPECT_EQ(state.break_checking, 1);
@@ -149,11 +159,7 @@ TEST(Frame, FloatingPointVectorsByArithmetic) {
         EXPECT_EQ(state.vectors[0x02], (platform::InterruptVector{0x0202, 0xF000})) << entry.name;
         for (uint8_t number = 0x34; number <= 0x3E; ++number)
             EXPECT_EQ(state.vectors[number], arithmetic_vector_found(number)) << entry.name << " " << int(number);
-        // Ctrl-C is left to the system to put back when the program ends.
-        platform::InterruptVector ctrl_c = entry.coprocessor
-                                               ? platform::handler_vector(platform::RunTimeHandler::coprocessor_break)
-                                               : platform::InterruptVector{0x2323, 0x0123};
-        EXPECT_EQ(state.vectors[0x23], ctrl_c) << entry.name;
+        EXPECT_EQ(state.vectors[0x23], (platform::InterruptVector{0x2323, 0x0123})) << entry.name;
     }
 }
 
@@ -199,9 +205,9 @@ TEST(Frame, StartUpFailureBelowVersion210) {
         run_and_expect_as_found("version 2." + std::to_string(minor));
         EXPECT_EQ(state.output, "\r\nRequires DOS 2.10 or later\r\n");
         // Nothing of the run-time set-up, and of the end steps only the
-        // floating-point shut-down and the divide vector.
+        // floating-point shut-down and what the ledger still holds.
         std::vector<std::string> log = platform_double::machine_log();
-        expect_in_order(log, {"version", "shrink memory", "set 02 " + COPROCESSOR_FAULT, "set 00 0070:1111", "terminate"},
+        expect_in_order(log, {"version", "shrink memory", "set 02 " + COPROCESSOR_FAULT, "set 02 F000:0202", "terminate"},
                         "version 2." + std::to_string(minor));
         for (const char* step : {"cli", "get break", "port 21 B9"})
             EXPECT_EQ(std::find(log.begin(), log.end(), step), log.end()) << step;
