@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,6 +74,21 @@ long milliseconds_now() {
 int open_terminal_input() {
     const char* name = ttyname(1);
     return name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+}
+
+// Standard output's terminal opened once more for writing, without
+// blocking; -1 when it cannot be, or the name now stands for another device.
+int open_terminal_writer() {
+    const char* name = ttyname(1);
+    if (name == nullptr) return -1;
+    int writer = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    struct stat output {};
+    if (writer >= 0 && (fstat(writer, &opened) != 0 || fstat(1, &output) != 0 || opened.st_rdev != output.st_rdev)) {
+        close(writer);
+        writer = -1;
+    }
+    return writer;
 }
 
 // The answer "ESC [ row ; column R", rows and columns from 1, taken a byte
@@ -244,8 +260,7 @@ void discover_terminal() {
         setup.columns = 80;
     }
     handle_terminal_signals();
-    const char* name = ttyname(1);
-    if (name != nullptr) set_terminal_writer(open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    set_terminal_writer(open_terminal_writer());
     const char* request = setup.terminal_type != nullptr ? terminfo_string("u7") : nullptr;
     // What was written before must stand on the terminal when it tells where
     // its cursor is.
