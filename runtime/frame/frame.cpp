@@ -126,8 +126,9 @@ LAPDOZER_NO_RETURN void run_end_steps() {
         restore_handlers();
     }
     shutdown_floating_point();
-    // Vector 00h as found before anything, then whatever else the ledger
-    // still holds.
+    // The last vector step: every vector that the ledger still holds
+    // changed (Ctrl-C's, and any that the steps above did not reach) gets
+    // back the value first found on it, the last changed first.
     platform::restore_interrupt_vectors();
     platform::terminate_program(0);
 }

@@ -403,8 +403,16 @@ TEST_F(RealDos, FullDisk) {
         }
         std::string written = file_on_image(outcome.image_b, "OUT.TXT");
         if (disk.append) {
+            // FreeDOS writes as much of a write as fits: the first run's
+            // line fills the 12 bytes, and the runs after it find no room.
+            // MS-DOS writes nothing of a write that does not fit whole: the
+            // line of 7,7 goes nowhere, and each help screen gets in its
+            // first two writes, the empty line and the corner of the box.
             HostRun host = run_host_build("7,7", {}, 2, 15);
-            EXPECT_EQ(written, kept + host.output.substr(0, 12)) << disk.what;
+            HostRun help = run_host_build("h", {}, 2, 15);
+            std::string expected = kind == DosKind::msdos ? kept + help.output.substr(0, 3) + help.output.substr(0, 3)
+                                                          : kept + host.output.substr(0, 12);
+            EXPECT_EQ(written, expected) << disk.what;
         } else {
             EXPECT_EQ(written, "") << disk.what;
         }
