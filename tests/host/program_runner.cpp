@@ -210,7 +210,11 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
         steady_clock::time_point now = steady_clock::now();
         // Short rounds, so that the end of the program is seen soon.
         steady_clock::time_point next = now + std::chrono::milliseconds(1);
-        if (!signalled) next = std::min(next, started + script.signal_after);
+        steady_clock::time_point signal_due = started + script.signal_after;
+        if (script.signal_from_request)
+            signal_due = request_after.count() < 0 ? steady_clock::time_point::max()
+                                                   : started + request_after + script.signal_after;
+        if (!signalled) next = std::min(next, signal_due);
         for (steady_clock::time_point due : answers_due) next = std::min(next, due);
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(next - now, steady_clock::duration{}));
         timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
@@ -231,7 +235,9 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
                     static_cast<ssize_t>(script.typed_in_wait.size()))
                 break;
         }
-        if (!signalled && now >= started + script.signal_after) {
+        if (script.signal_from_request && request_after.count() >= 0)
+            signal_due = started + request_after + script.signal_after;
+        if (!signalled && now >= signal_due) {
             kill(child, script.signal);
             signalled = true;
             signal_in_wait = !answers_due.empty();

@@ -102,6 +102,7 @@ struct TerminalScript {
     std::string typed_in_wait;  // keys typed as soon as the request has come
     int signal = 0;           // sent to the program, 0 for none
     std::chrono::microseconds signal_after{0};  // from the program's start
+    bool signal_from_request = false;           // or from the first request
 };
 
 // A new pseudo-terminal of 80 x 25, the controlling terminal of the program

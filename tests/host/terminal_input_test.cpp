@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -98,31 +99,37 @@ TEST_F(TerminalInput, KeyTypedDuringTheWaitIsToldByTheBell) {
     EXPECT_EQ(outcome.output.find('\a'), std::string::npos);
 }
 
-// Each signal that ends the program, sent at 10-microsecond steps from
-// before the request through the wait for the answer (which the terminal
-// gives 300 microseconds after the request) into the drawing: the program
-// ends by the signal, and neither the answer nor any byte of it waits for
-// the shell. Where the request comes is measured first, as a build with the
-// sanitizers starts more slowly.
+// Each signal that ends the program, sent at steps from its start up to the
+// request, and at 10-microsecond steps from the request through the wait for
+// the answer (which the terminal gives a millisecond after the request) into
+// the drawing: the program ends by the signal, and neither the answer nor
+// any byte of it waits for the shell.
 TEST_F(TerminalInput, EndingSignalNeverLeavesTheAnswerToTheShell) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    long asked = 0;
-    for (int round = 0; round < 5; ++round) {
-        run_at_terminal({"h"}, {});
-        asked = std::max(asked, static_cast<long>(terminal.request_after.count()));
-    }
+    run_at_terminal({"h"}, {});
+    long asked = static_cast<long>(terminal.request_after.count());
     ASSERT_GT(asked, 0);
-    long first = std::max(0L, asked - 500);
+    struct Step {
+        long delay;
+        bool from_request;
+    };
+    std::vector<Step> steps;
+    // The start in some sixty steps, the wait in steps of 10 microseconds.
+    for (long delay = 0; delay < asked; delay += std::max(10L, asked / 60)) steps.push_back({delay, false});
+    for (long delay = 0; delay <= 1500; delay += 10) steps.push_back({delay, true});
     for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         int runs = 0;
         int in_wait = 0;
-        for (long delay = first; delay <= first + 1500; delay += 10, ++runs) {
-            std::string where = std::string(strsignal(number)) + " at " + std::to_string(delay) + " microseconds";
+        for (const Step& step : steps) {
+            ++runs;
+            std::string where = std::string(strsignal(number)) + " at " + std::to_string(step.delay) +
+                                " microseconds" + (step.from_request ? " after the request" : "");
             TerminalScript script;
-            script.answer_after = std::chrono::microseconds(300);
+            script.answer_after = std::chrono::milliseconds(1);
             script.signal = number;
-            script.signal_after = std::chrono::microseconds(delay);
+            script.signal_after = std::chrono::microseconds(step.delay);
+            script.signal_from_request = step.from_request;
             Outcome outcome = run_at_terminal({"h"}, script);
             if (terminal.signal_in_wait) ++in_wait;
             ASSERT_EQ(terminal.input_left(), "") << where;
