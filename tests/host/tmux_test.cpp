@@ -502,6 +502,37 @@ std::string system_call_of(const std::string& process) {
     return number + " " + first;
 }
 
+// A key that sends several bytes ends the prompt with all of them: the
+// shell's next line holds only what is typed after it.
+TEST_F(Terminal, KeyOfSeveralBytesEndsThePromptWhole) {
+    if (command_output({"sh", "-c", "command -v bash"}).empty()) GTEST_SKIP() << "bash is not installed";
+    std::string directory = PROGRAM.substr(0, PROGRAM.rfind('/'));
+    Pane pane(80, 25, "export PATH=" + directory + ":$PATH PS1='$ '; ", "exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.wait_until(last_rows_are({"$"})));
+    const std::string pid_file = pane.folder() + "/pid";
+    for (const char* key : {"Up", "F1", "Home", "F12", "é"}) {
+        unlink(pid_file.c_str());
+        pane.tmux({"send-keys", "clear; sh -c 'echo $$ >" + pid_file + "; exec lapdozer 40000'", "Enter"});
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system"}))) << key;
+        // The key is sent when the program waits for it, since the keys
+        // typed before are thrown away.
+        std::string process = read_file(pid_file);
+        process = process.substr(0, process.find('\n'));
+        bool waiting = false;
+        for (int round = 0; round < 1000 && !waiting; ++round) {
+            waiting = system_call_of(process) == std::to_string(SYS_read) + " 0x0";
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(waiting) << key;
+        pane.tmux({"send-keys", key});
+        ASSERT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system", "$"})))
+            << key << "\n" << pane.tmux({"capture-pane", "-p"});
+        pane.tmux({"send-keys", "echo done", "Enter"});
+        EXPECT_TRUE(pane.wait_until(last_rows_are({"Hit any key to return to system", "$ echo done", "done", "$"})))
+            << key << "\n" << pane.tmux({"capture-pane", "-p"});
+    }
+}
+
 struct StopSweep {
     const char* name;
     const char* launcher;  // how the launcher stops: at-once or job
