@@ -60,9 +60,8 @@ void restore_interrupt_vectors();
 // The entries through which the processor and the system reach the run
 // time's handlers, as vectors of this build. arithmetic_entry returns at
 // once. coprocessor_fault (the NMI) passes every NMI on to the vector that
-// it was installed over. coprocessor_break (Ctrl-C) puts the NMI and Ctrl-C
-// vectors back as they were when it was installed, then goes on to the
-// Ctrl-C handler that it was installed over.
+// it was installed over. A Ctrl-C needs no entry of the coprocessor's: the
+// platform's Ctrl-C exit puts the NMI back with every other vector.
 struct RunTimeHandler {
     enum Kind {
         divide_fault,
@@ -70,7 +69,6 @@ struct RunTimeHandler {
         critical_error,
         arithmetic_entry,
         coprocessor_fault,
-        coprocessor_break,
     };
 };
 InterruptVector handler_vector(RunTimeHandler::Kind handler);

@@ -12,16 +12,12 @@ extern "C" void critical_error_entry();
 extern "C" void break_entry();
 extern "C" void arithmetic_entry();
 extern "C" void coprocessor_fault_entry();
-extern "C" void coprocessor_break_entry();
 // The memory set-up of the start-up module: the top of the stack, and the end
 // of the memory that the system gave the program.
 extern "C" uint8_t program_stack_top[];
 extern "C" uint8_t* program_memory_end;
 // Where break_entry goes on to: the system's Ctrl-C handler.
 extern "C" platform::InterruptVector system_break_handler;
-// Where the Ctrl-C entry of the coprocessor goes on to: the vector it was
-// installed over.
-extern "C" platform::InterruptVector coprocessor_break_passed_to;
 
 namespace {
 
@@ -86,9 +82,9 @@ inline platform::InterruptVector vector_of(uint16_t segment, uint16_t offset) {
 // The entries of the handlers, in the order of RunTimeHandler's kinds.
 void (*const HANDLER_ENTRIES[])() = {
     divide_fault_entry, overflow_trap_entry,     critical_error_entry,
-    arithmetic_entry,   coprocessor_fault_entry, coprocessor_break_entry,
+    arithmetic_entry,   coprocessor_fault_entry,
 };
-static_assert(sizeof HANDLER_ENTRIES / sizeof HANDLER_ENTRIES[0] == platform::RunTimeHandler::coprocessor_break + 1,
+static_assert(sizeof HANDLER_ENTRIES / sizeof HANDLER_ENTRIES[0] == platform::RunTimeHandler::coprocessor_fault + 1,
               "an entry for every kind of handler");
 
 platform::InterruptVector own_vector(void (*entry)()) {
@@ -111,13 +107,6 @@ extern "C" void break_exit_steps() {
     breaking = true;
     platform::restore_interrupt_vectors();
     if (break_setting_taken) platform::set_break_checking(break_setting_found);
-}
-
-// Runs inside the system's Ctrl-C call, before the handler that the
-// coprocessor's Ctrl-C entry was installed over.
-extern "C" void coprocessor_break_steps() {
-    platform::restore_interrupt_vector(platform::Vector::nmi);
-    platform::set_interrupt_vector(platform::Vector::ctrl_c, coprocessor_break_passed_to);
 }
 
 namespace platform {

@@ -14,11 +14,11 @@
 %include "segments.inc"
 
 extern  divide_fault_handler_, overflow_trap_handler_, critical_error_handler_
-extern  break_exit_steps_, coprocessor_break_steps_
+extern  break_exit_steps_
 
 global  divide_fault_entry_, overflow_trap_entry_, critical_error_entry_
-global  break_entry_, arithmetic_entry_, coprocessor_fault_entry_, coprocessor_break_entry_
-global  _system_break_handler, _coprocessor_fault_passed_to, _coprocessor_break_passed_to
+global  break_entry_, arithmetic_entry_, coprocessor_fault_entry_
+global  _system_break_handler, _coprocessor_fault_passed_to
 global  _coprocessor_fault_status
 
 ; The status word bits of an 8087: the exception flags, and the error
@@ -31,7 +31,6 @@ STATUS_STORE_ROUNDS     equ     8
 segment _BSS
 _system_break_handler:          resw    2       ; offset, segment
 _coprocessor_fault_passed_to:   resw    2
-_coprocessor_break_passed_to:   resw    2
 coprocessor_status:             resw    1
 ; The status words of the coprocessor faults that the NMI brought, for the
 ; step that met them.
@@ -198,9 +197,3 @@ other_nmi:
         pop     cx
         pop     ax
         jmp     far [cs:_coprocessor_fault_passed_to]
-
-; Interrupt 23h with coprocessor arithmetic: puts the NMI and Ctrl-C
-; vectors back, then goes on to the Ctrl-C handler that was there before,
-; with every register kept.
-coprocessor_break_entry_:
-        pass_on_after coprocessor_break_steps_, _coprocessor_break_passed_to

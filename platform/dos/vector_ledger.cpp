@@ -8,10 +8,9 @@
 
 #include "platform/dos/system_calls.h"
 
-// Where the NMI and Ctrl-C entries of the coprocessor go on to: the vectors
-// they were installed over.
+// Where the coprocessor's NMI entry goes on to: the vector it was installed
+// over.
 extern "C" platform::InterruptVector coprocessor_fault_passed_to;
-extern "C" platform::InterruptVector coprocessor_break_passed_to;
 
 namespace {
 
@@ -74,12 +73,9 @@ void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
         change_order[changes++] = kind;
     }
     standing[kind] = CHANGED;
-    // The coprocessor's entries go on to the vectors they are installed
-    // over. Nothing but its entry is set on the NMI's vector; Ctrl-C's
-    // takes the Ctrl-C exit's entry before it and gets that back after.
+    // The coprocessor's NMI entry goes on to the vector it is installed
+    // over; nothing but that entry is ever set on the NMI's vector.
     if (kind == Vector::nmi) coprocessor_fault_passed_to = replaced;
-    if (kind == Vector::ctrl_c && vector == handler_vector(RunTimeHandler::coprocessor_break))
-        coprocessor_break_passed_to = replaced;
     write_vector(kind, vector);
 }
 

@@ -82,8 +82,7 @@ void enter_handler(platform::RunTimeHandler::Kind handler) {
     // These entries reach no handler of the run time: they return or pass
     // their interrupt on.
     case platform::RunTimeHandler::arithmetic_entry:
-    case platform::RunTimeHandler::coprocessor_fault:
-    case platform::RunTimeHandler::coprocessor_break: return;
+    case platform::RunTimeHandler::coprocessor_fault: return;
     }
 }
 

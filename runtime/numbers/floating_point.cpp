@@ -23,7 +23,6 @@ using platform::Vector;
 
 void take_over_coprocessor_vectors() {
     platform::set_interrupt_vector(Vector::nmi, platform::handler_vector(platform::RunTimeHandler::coprocessor_fault));
-    platform::set_interrupt_vector(Vector::ctrl_c, platform::handler_vector(platform::RunTimeHandler::coprocessor_break));
 }
 
 // The program's arithmetic never goes through these interrupts; an entry

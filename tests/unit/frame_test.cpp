@@ -93,16 +93,12 @@ std::vector<std::string> start_order(bool coprocessor) {
 // And the end: the timer masked at the interrupt controller while the
 // copies of the keyboard and timer vectors go back (the tick and keyboard
 // vectors hold the values that they get back: no call), the break setting,
-// the three handlers' vectors with interrupts disabled, and last what the
-// ledger still holds, Ctrl-C's vector with a coprocessor, before the
-// program ends.
-std::vector<std::string> end_order(bool coprocessor) {
-    std::vector<std::string> steps = {"port 21 B9", "cli", "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8",
-                                      "sti", "set break 1", "cli", "set 00 0070:1111", "set 04 0070:4444",
-                                      "set 24 0123:2424", "restore sti"};
-    if (coprocessor) steps.emplace_back("set 23 0123:2323");
-    steps.emplace_back("terminate");
-    return steps;
+// the three handlers' vectors with interrupts disabled, before the program
+// ends.
+std::vector<std::string> end_order() {
+    return {"port 21 B9",       "cli",         "set EF 0000:EFEF", "set F0 0000:F0F0", "port 21 B8",
+            "sti",              "set break 1", "cli",              "set 00 0070:1111", "set 04 0070:4444",
+            "set 24 0123:2424", "restore sti", "terminate"};
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -113,7 +109,7 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
 // A whole run in order; the run ends with the end.
 void expect_run_in_order(bool coprocessor, const std::string& name) {
     std::vector<std::string> log = platform_double::machine_log();
-    expect_in_order(log, joined(start_order(coprocessor), end_order(coprocessor)), name);
+    expect_in_order(log, joined(start_order(coprocessor), end_order()), name);
     ASSERT_FALSE(log.empty()) << name;
     EXPECT_EQ(log.back(), "terminate") << name;
 }
