@@ -1,7 +1,7 @@
 // The program at a terminal that reads slowly: its help screen, one write
 // that hides the cursor and shows it again, waits where the terminal has no
 // more room, and a signal that ends the program there must leave the cursor
-// shown, after a whole sequence.
+// shown, after a whole sequence, the terminal whole as an emulator sees it.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -52,6 +54,45 @@ public:
         for (ssize_t put; (put = write(slave_, block.data(), block.size())) > 0;) filled += static_cast<size_t>(put);
         return filled;
     }
+    // Leaves the terminal exactly room bytes for the program's next write,
+    // up to 3584: the filler bytes it then holds before the program's, none
+    // when the kernel moved them meanwhile.
+    //
+    // The kernel keeps what a pseudo-terminal's reader has not taken in two
+    // places: the reader's line buffer (4095 bytes) and buffers of the
+    // writer's side, up to a limit. A write takes what is left in the last
+    // buffer once no further one may be had, to the byte. A buffer of 3584
+    // bytes is freed by taking that much from the full line buffer; a write
+    // of 3584 - room bytes then has a buffer of 3584 and leaves room in it,
+    // with the limit reached again.
+    std::optional<size_t> leave_room(size_t room) {
+        size_t filled = fill(1792);
+        if (!line_buffer_full()) return std::nullopt;
+        filled += fill(1792);
+        if (take(BUFFER).size() != BUFFER || !line_buffer_full()) return std::nullopt;
+        const std::string filler(BUFFER - room, 'w');
+        if (!filler.empty() && write(slave_, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+            return std::nullopt;
+        return filled - BUFFER + filler.size();
+    }
+    // The line buffer of the reader holds all it can; the kernel fills it
+    // from the writer's buffers on its own time.
+    bool line_buffer_full() {
+        for (int round = 0; round < 20000; ++round) {
+            int waiting = 0;
+            ioctl(master_, FIONREAD, &waiting);
+            if (waiting == LINE_BUFFER) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    }
+    termios modes() const {
+        termios found{};
+        tcgetattr(slave_, &found);
+        return found;
+    }
+    static constexpr size_t BUFFER = 3584;
+    static constexpr int LINE_BUFFER = 4095;
     // Reads up to count bytes that are there now.
     std::string take(size_t count) {
         std::string taken;
@@ -206,6 +247,119 @@ TEST(SlowTerminal, SignalWhereverTheWriteWaitsShowsTheCursor) {
     }
     std::cout << runs << " runs, the write stopped at " << stopped_at.size() << " places, at each the cursor shown\n";
     EXPECT_FALSE(stopped_at.empty());
+}
+
+int set_property(VTermProp property, VTermValue* value, void* visible) {
+    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(visible) = value->boolean != 0;
+    return 1;
+}
+
+// What a terminal emulator of 25 x 80 makes of bytes that it receives with
+// its cursor on the last row: whether the cursor shows, whether the next
+// bytes are taken as text (no sequence left open), and whether a line feed on
+// the last row scrolls the whole terminal (the scroll region whole).
+struct Emulated {
+    bool cursor_visible;
+    bool text_after;
+    bool scrolls_whole;
+};
+
+Emulated emulate(const std::string& bytes) {
+    VTerm* emulator = vterm_new(25, 80);
+    vterm_set_utf8(emulator, 1);
+    VTermScreen* shown = vterm_obtain_screen(emulator);
+    Emulated seen{true, false, false};
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = set_property;
+    vterm_screen_set_callbacks(shown, &callbacks, &seen.cursor_visible);
+    vterm_screen_reset(shown, 1);
+    auto send = [&](const std::string& more) { vterm_input_write(emulator, more.data(), more.size()); };
+    auto first_of_row = [&](int row) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(shown, {row, 0}, &cell);
+        return cell.chars[0];
+    };
+    send("\x1b[25;1H");
+    send(bytes);
+    // The shell's next line.
+    send("\r\nT");
+    seen.text_after = first_of_row(24) == 'T';
+    send("\x1b[1;1HU\x1b[25;1H\n");
+    seen.scrolls_whole = first_of_row(0) != 'U';
+    vterm_free(emulator);
+    return seen;
+}
+
+const std::vector<std::pair<int, const char*>> ENDING_SIGNALS = {
+    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// Every byte of the help screen's write is a place where the write can wait:
+// the terminal is left room for exactly that many bytes, and one of the
+// ending signals comes while the program waits there, each signal in turn.
+// Where the room ends inside a sequence, the sequence is finished first.
+TEST(SlowTerminal, SignalAtEveryByteOfTheWriteLeavesTheTerminalWhole) {
+    std::string whole;
+    termios modes_before{};
+    {
+        SlowTerminal terminal;
+        modes_before = terminal.modes();
+        terminal.type("y");
+        pid_t child = terminal.start(HELP);
+        int status = 0;
+        whole = terminal.drain(child, status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_LT(whole.size(), SlowTerminal::BUFFER);
+    const std::string waiting_call = std::to_string(SYS_ppoll);
+    size_t reached = 0;
+    int retried = 0;
+    for (size_t room = 0; room < whole.size(); ++room) {
+        const auto& [number, name] = ENDING_SIGNALS[room % ENDING_SIGNALS.size()];
+        std::string where = std::to_string(room) + " bytes of room, " + name;
+        SlowTerminal terminal;
+        std::optional<size_t> filled = terminal.leave_room(room);
+        if (!filled) {
+            // The kernel moved its buffers meanwhile: once more, afresh.
+            ASSERT_LT(++retried, 50) << where;
+            --room;
+            continue;
+        }
+        terminal.type("y");
+        pid_t child = terminal.start(HELP);
+        bool waits = false;
+        int status = 0;
+        for (int round = 0; round < 40000 && !waits; ++round) {
+            waits = system_call_of(child) == waiting_call;
+            if (!waits) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(waits) << where;
+        kill(child, number);
+        for (int round = 0; round < 40000 && catches_signal(child, number); ++round)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::string bytes = terminal.drain(child, status);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << where;
+        ASSERT_GE(bytes.size(), *filled) << where;
+        std::string program = bytes.substr(*filled);
+        ASSERT_GE(program.size(), room + SHOW_CURSOR.size()) << where;
+        // The program's bytes up to its cut, then what puts the terminal
+        // back, and nothing after it.
+        size_t cut = program.size() - SHOW_CURSOR.size();
+        ASSERT_EQ(program.substr(0, room), whole.substr(0, room)) << where << ": the program was not cut there";
+        EXPECT_EQ(program.substr(0, cut), whole.substr(0, cut)) << where;
+        EXPECT_EQ(program.substr(cut), SHOW_CURSOR) << where;
+        EXPECT_TRUE(ends_whole(program.substr(0, cut))) << where << ", cut at " << cut;
+        Emulated seen = emulate(program);
+        EXPECT_TRUE(seen.cursor_visible) << where;
+        EXPECT_TRUE(seen.text_after) << where;
+        EXPECT_TRUE(seen.scrolls_whole) << where;
+        termios modes_after = terminal.modes();
+        EXPECT_EQ(modes_after.c_lflag, modes_before.c_lflag) << where;
+        EXPECT_EQ(modes_after.c_iflag, modes_before.c_iflag) << where;
+        ++reached;
+    }
+    std::cout << reached << " places of " << whole.size() << " bytes, " << retried
+              << " set-ups tried again, at each the terminal whole\n";
+    EXPECT_EQ(reached, whole.size());
 }
 
 }  // namespace
