@@ -293,29 +293,58 @@ Emulated emulate(const std::string& bytes) {
 const std::vector<std::pair<int, const char*>> ENDING_SIGNALS = {
     {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
-// Every byte of the help screen's write is a place where the write can wait:
-// the terminal is left room for exactly that many bytes, and one of the
-// ending signals comes while the program waits there, each signal in turn.
-// Where the room ends inside a sequence, the sequence is finished first.
-TEST(SlowTerminal, SignalAtEveryByteOfTheWriteLeavesTheTerminalWhole) {
+// A run whose first write waits at a slow terminal, and what a signal
+// writes after the sequence it cut: the help screen hides the cursor; the
+// error report at the console waits for a key with the terminal's modes
+// changed, and changes nothing on the screen.
+struct SlowWrite {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string undo;
+};
+
+void PrintTo(const SlowWrite& run, std::ostream* out) { *out << run.name; }
+
+class EveryByte : public testing::TestWithParam<SlowWrite> {};
+
+// Every byte of the write is a place where it can wait: the terminal is
+// left room for exactly that many bytes (900 places for the help screen, 85
+// for the report up to its key prompt), and one of the ending signals comes while the program
+// waits there, each signal in turn. Where the room ends inside a sequence,
+// the sequence is finished first.
+TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
+    const SlowWrite& tested = GetParam();
     std::string whole;
+    size_t first_write = 0;
     termios modes_before{};
     {
         SlowTerminal terminal;
         modes_before = terminal.modes();
         terminal.type("y");
-        pid_t child = terminal.start(HELP);
+        pid_t child = terminal.start(tested.arguments);
         int status = 0;
-        whole = terminal.drain(child, status);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The report waits for a key that is typed once it is whole.
+        for (;;) {
+            whole += terminal.take(1 << 20);
+            if (tested.undo.empty() && whole.ends_with("Hit any key to return to system") && system_call_of(child) == std::to_string(SYS_read))
+                break;
+            if (waitpid(child, &status, WNOHANG) == child) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        first_write = whole.size();
+        if (tested.undo.empty()) {
+            terminal.type("y");
+            whole += terminal.drain(child, status);
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << tested.name;
     }
     ASSERT_LT(whole.size(), SlowTerminal::BUFFER);
     const std::string waiting_call = std::to_string(SYS_ppoll);
     size_t reached = 0;
     int retried = 0;
-    for (size_t room = 0; room < whole.size(); ++room) {
+    for (size_t room = 0; room < first_write; ++room) {
         const auto& [number, name] = ENDING_SIGNALS[room % ENDING_SIGNALS.size()];
-        std::string where = std::to_string(room) + " bytes of room, " + name;
+        std::string where = std::string(tested.name) + ", " + std::to_string(room) + " bytes of room, " + name;
         SlowTerminal terminal;
         std::optional<size_t> filled = terminal.leave_room(room);
         if (!filled) {
@@ -325,7 +354,7 @@ TEST(SlowTerminal, SignalAtEveryByteOfTheWriteLeavesTheTerminalWhole) {
             continue;
         }
         terminal.type("y");
-        pid_t child = terminal.start(HELP);
+        pid_t child = terminal.start(tested.arguments);
         bool waits = false;
         int status = 0;
         for (int round = 0; round < 40000 && !waits; ++round) {
@@ -340,13 +369,13 @@ TEST(SlowTerminal, SignalAtEveryByteOfTheWriteLeavesTheTerminalWhole) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << where;
         ASSERT_GE(bytes.size(), *filled) << where;
         std::string program = bytes.substr(*filled);
-        ASSERT_GE(program.size(), room + SHOW_CURSOR.size()) << where;
+        ASSERT_GE(program.size(), room + tested.undo.size()) << where;
         // The program's bytes up to its cut, then what puts the terminal
         // back, and nothing after it.
-        size_t cut = program.size() - SHOW_CURSOR.size();
+        size_t cut = program.size() - tested.undo.size();
         ASSERT_EQ(program.substr(0, room), whole.substr(0, room)) << where << ": the program was not cut there";
         EXPECT_EQ(program.substr(0, cut), whole.substr(0, cut)) << where;
-        EXPECT_EQ(program.substr(cut), SHOW_CURSOR) << where;
+        EXPECT_EQ(program.substr(cut), tested.undo) << where;
         EXPECT_TRUE(ends_whole(program.substr(0, cut))) << where << ", cut at " << cut;
         Emulated seen = emulate(program);
         EXPECT_TRUE(seen.cursor_visible) << where;
@@ -357,9 +386,14 @@ TEST(SlowTerminal, SignalAtEveryByteOfTheWriteLeavesTheTerminalWhole) {
         EXPECT_EQ(modes_after.c_iflag, modes_before.c_iflag) << where;
         ++reached;
     }
-    std::cout << reached << " places of " << whole.size() << " bytes, " << retried
+    std::cout << tested.name << ": " << reached << " places of " << first_write << " bytes, " << retried
               << " set-ups tried again, at each the terminal whole\n";
-    EXPECT_EQ(reached, whole.size());
+    EXPECT_EQ(reached, first_write);
 }
+
+INSTANTIATE_TEST_SUITE_P(SlowTerminal, EveryByte,
+                         testing::Values(SlowWrite{"help", HELP, SHOW_CURSOR},
+                                         SlowWrite{"report", {LAPDOZER_BINARY, "40000"}, ""}),
+                         [](const testing::TestParamInfo<SlowWrite>& run) { return std::string(run.param.name); });
 
 }  // namespace
