@@ -307,11 +307,49 @@ void PrintTo(const SlowWrite& run, std::ostream* out) { *out << run.name; }
 
 class EveryByte : public testing::TestWithParam<SlowWrite> {};
 
+// The length of the terminal's unit that starts at an offset: an escape
+// sequence, a character of several bytes, or a byte.
+size_t unit_length(const std::string& bytes, size_t at) {
+    auto first = static_cast<unsigned char>(bytes[at]);
+    size_t end = at + 1;
+    if (first == 0x1b && end < bytes.size()) {
+        if (bytes[end] == '[') {
+            end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", end + 1);
+            end = end == std::string::npos ? bytes.size() : end + 1;
+        } else {
+            ++end;
+        }
+    } else if (first >= 0xC0) {
+        end = at + (first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2);
+    }
+    return std::min(end, bytes.size()) - at;
+}
+
+// The places where a write of these bytes may wait that differ for a
+// signal: what has been sent (whether the cursor is hidden), the unit that
+// the place cuts and how far into it. The first place of each.
+std::vector<size_t> distinct_places(const std::string& bytes) {
+    std::set<std::tuple<bool, std::string, size_t>> seen;
+    std::vector<size_t> places;
+    bool hidden = false;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = unit_length(bytes, at);
+        std::string unit = bytes.substr(at, length);
+        for (size_t into = 0; into < length; ++into)
+            if (seen.insert({hidden, unit, into}).second) places.push_back(at + into);
+        if (unit == HIDE_CURSOR) hidden = true;
+        if (SHOW_CURSOR.find(unit) != std::string::npos && unit.ends_with("h")) hidden = false;
+        at += length;
+    }
+    return places;
+}
+
 // Every byte of the write is a place where it can wait: the terminal is
-// left room for exactly that many bytes (900 places for the help screen, 85
-// for the report up to its key prompt), and one of the ending signals comes while the program
-// waits there, each signal in turn. Where the room ends inside a sequence,
-// the sequence is finished first.
+// left room for exactly that many bytes. Each place that differs for a
+// signal is tried with each of the ending signals while the program waits
+// there: 105 of the help screen's 900 bytes, 33 of the report's 85 up to its
+// key prompt. Where the room ends inside a sequence, the sequence is
+// finished first.
 TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
     const SlowWrite& tested = GetParam();
     std::string whole;
@@ -342,15 +380,17 @@ TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
     const std::string waiting_call = std::to_string(SYS_ppoll);
     size_t reached = 0;
     int retried = 0;
-    for (size_t room = 0; room < first_write; ++room) {
-        const auto& [number, name] = ENDING_SIGNALS[room % ENDING_SIGNALS.size()];
+    const std::vector<size_t> places = distinct_places(whole.substr(0, first_write));
+    for (size_t index = 0; index < places.size() * ENDING_SIGNALS.size(); ++index) {
+        size_t room = places[index / ENDING_SIGNALS.size()];
+        const auto& [number, name] = ENDING_SIGNALS[index % ENDING_SIGNALS.size()];
         std::string where = std::string(tested.name) + ", " + std::to_string(room) + " bytes of room, " + name;
         SlowTerminal terminal;
         std::optional<size_t> filled = terminal.leave_room(room);
         if (!filled) {
             // The kernel moved its buffers meanwhile: once more, afresh.
             ASSERT_LT(++retried, 50) << where;
-            --room;
+            --index;
             continue;
         }
         terminal.type("y");
@@ -386,9 +426,9 @@ TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
         EXPECT_EQ(modes_after.c_iflag, modes_before.c_iflag) << where;
         ++reached;
     }
-    std::cout << tested.name << ": " << reached << " places of " << first_write << " bytes, " << retried
-              << " set-ups tried again, at each the terminal whole\n";
-    EXPECT_EQ(reached, first_write);
+    std::cout << tested.name << ": " << places.size() << " places of " << first_write << " bytes, " << reached
+              << " signals, " << retried << " set-ups tried again, at each the terminal whole\n";
+    EXPECT_EQ(reached, places.size() * ENDING_SIGNALS.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowTerminal, EveryByte,
