@@ -119,16 +119,20 @@ void start(char** arguments, char** environment_strings) {
 }
 
 // A stop, and the continue after it, wait while a write is under way, so
-// that the signals' sequences never land inside one of the buffer's. The
-// signals that end the program wait too, and come only where the write waits
-// for the terminal or for the foreground, with what has been sent known. The
-// mask found is given back.
-sigset_t hold_signals_while_writing() {
+// that the signals' sequences never land inside one of the buffer's. In a
+// write to the terminal, which never blocks, the signals that end the
+// program wait too, and come only where the write waits for the terminal or
+// for the foreground, with what has been sent known; a write that may block
+// can be ended at any time. The mask found is given back.
+sigset_t hold_signals_while_writing(bool to_terminal) {
     sigset_t held;
     sigset_t mask_found;
     sigemptyset(&held);
-    const int HELD[] = {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int number : HELD) sigaddset(&held, number);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    const int ENDING[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    if (to_terminal)
+        for (int number : ENDING) sigaddset(&held, number);
     sigprocmask(SIG_BLOCK, &held, &mask_found);
     return mask_found;
 }
@@ -194,7 +198,7 @@ void send_output() {
     if (output_used != 0) output_sending();
     bool to_terminal = output_descriptor == 1 && terminal_writer >= 0;
     int descriptor = to_terminal ? terminal_writer : output_descriptor;
-    sigset_t mask_found = hold_signals_while_writing();
+    sigset_t mask_found = hold_signals_while_writing(to_terminal);
     sigset_t mid_sequence = stops_held_in(mask_found);
     size_t done = 0;
     while (done < output_used) {

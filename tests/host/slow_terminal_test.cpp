@@ -104,6 +104,11 @@ public:
         }
         return taken;
     }
+    // Types keys for a program that waits for them.
+    void press(const std::string& keys) {
+        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            throw std::runtime_error("keys not typed");
+    }
     // Types keys and waits until the kernel has handed them on to the
     // terminal's input, where a program started next finds them.
     void type(const std::string& keys) {
@@ -375,7 +380,7 @@ TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
         }
         first_write = whole.size();
         if (tested.undo.empty()) {
-            terminal.type("y");
+            terminal.press("y");
             whole += terminal.drain(child, status);
         }
         ASSERT_TRUE(WIFEXITED(status)) << tested.name;
