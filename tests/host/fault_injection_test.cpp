@@ -585,11 +585,12 @@ std::string standing_below(const std::string& parent) {
 // a first set makes on the state folders and the file, with none, one or both
 // folders there before, with a set that stores its pair or one whose write
 // meets a full disk, and with output to a file or to a terminal (where the
-// program's handlers put the terminal back before it ends). The signals that a process can hold wait until the
-// pair is stored or what the set made is removed: afterwards the folders and
-// the file stand as before, or the file holds the whole pair. SIGKILL, which
-// nothing holds, may leave the folders and a file that reads as a missing
-// one; the folders that stood before stay.
+// program's handlers put the terminal back before it ends). The signals that
+// a process can hold wait until the pair is stored or what the set made is
+// removed: afterwards the folders and the file stand as before, or the file
+// holds the whole pair. SIGKILL, which nothing holds, may leave the folders
+// and a file that reads as a missing one; the folders that stood before stay.
+// The line printed at the end tells what the runs left.
 TEST_F(TerminalFaults, EndingSignalDuringAFirstSetLeavesThePairOrNothing) {
     const std::string stored = "state/ state/lapdozer/ file of 202 bytes";
     const std::string pair = zero_image(3, 33).substr(0, 0xCA);
@@ -624,8 +625,7 @@ TEST_F(TerminalFaults, EndingSignalDuringAFirstSetLeavesThePairOrNothing) {
                     for (const char* signal : {"SIGINT", "SIGQUIT", "SIGTERM", "SIGHUP", "SIGKILL"}) {
                         std::string where = std::to_string(present) + " folders before" +
                                             (failing ? ", failing" : "") + (at_terminal ? ", at a terminal" : "") +
-                                            ", " + name + " call " +
-                                            std::to_string(when) + ", " + signal;
+                                            ", " + name + " call " + std::to_string(when) + ", " + signal;
                         prepare();
                         std::string injected = name + ":signal=" + signal + ":when=" + std::to_string(when);
                         Invocation call = traced({"3,33"}, "");
