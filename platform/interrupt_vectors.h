@@ -26,8 +26,20 @@ struct Vector {
     enum Kind {
         ctrl_c,            // 23h: the system's Ctrl-C exit
         nmi,               // 02h: the coprocessor's faults
-        arithmetic_first,  // 34h to 3Dh: the arithmetic instructions' entries
-        arithmetic_last = arithmetic_first + 9,
+        // 34h to 3Dh: the arithmetic instructions' entries, a place each,
+        // so that every place in the ledger has its name.
+        arithmetic_34,
+        arithmetic_35,
+        arithmetic_36,
+        arithmetic_37,
+        arithmetic_38,
+        arithmetic_39,
+        arithmetic_3a,
+        arithmetic_3b,
+        arithmetic_3c,
+        arithmetic_3d,
+        arithmetic_first = arithmetic_34,
+        arithmetic_last = arithmetic_3d,
         divide_fault,      // 00h
         overflow_trap,     // 04h
         critical_error,    // 24h

@@ -191,7 +191,8 @@ void output_sending() {
     if (!display.drawn) return;
     if (terminal.taken_back_anytime && terminal.cursor_hidden && terminal.capability.cursor_normal != nullptr) {
         char bytes[CLOSING_ROOM];
-        append_closing(bytes, without_padding(terminal.capability.cursor_normal, bytes, sizeof bytes));
+        size_t length = without_padding(terminal.capability.cursor_normal, bytes, sizeof bytes);
+        append_closing(bytes, length);
         terminal.cursor_hidden = false;
         terminal.hide_owed = true;
     }

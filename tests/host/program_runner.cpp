@@ -184,6 +184,12 @@ Outcome PseudoTerminal::run(const Invocation& invocation, const TerminalScript& 
         write(master_, script.typed_ahead.data(), script.typed_ahead.size()) !=
             static_cast<ssize_t>(script.typed_ahead.size()))
         throw std::runtime_error("keys not typed");
+    // The kernel hands typed keys on to the terminal's input a moment after
+    // they are typed; keys typed ahead are there when the program starts.
+    if (!script.typed_ahead.empty()) {
+        pollfd typed{terminal_, POLLIN, 0};
+        if (poll(&typed, 1, 2000) != 1) throw std::runtime_error("keys typed ahead never reached the terminal");
+    }
     pid_t child = start_process(program_arguments(invocation), program_environment(invocation), [&] {
         setsid();
         int terminal = open(path_.c_str(), O_RDWR);

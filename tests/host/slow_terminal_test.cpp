@@ -63,9 +63,13 @@ public:
         }
         return taken;
     }
+    // Types keys and waits until the kernel has handed them on to the
+    // terminal's input, where a program started next finds them.
     void type(const std::string& keys) {
         if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             throw std::runtime_error("keys not typed");
+        pollfd typed{slave_, POLLIN, 0};
+        if (poll(&typed, 1, 2000) != 1) throw std::runtime_error("keys typed never reached the terminal");
     }
     // Starts the program on the terminal, as its controlling terminal.
     pid_t start(const std::vector<std::string>& arguments) {
