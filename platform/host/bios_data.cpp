@@ -14,9 +14,14 @@
 // The first set makes the file and the folders above it that are missing. If
 // it fails, it removes them again, so that the machine is as it was: only
 // what the run made, and only while no other run has stored a pair in it.
+// From the first thing it makes until the pair is stored or what it made is
+// removed, the signals that end the program wait, so that a run ended by one
+// has done either. SIGKILL cannot wait: it may leave the folders and a file
+// that holds only zero bytes, which reads as a missing file.
 #include "platform/bios_data.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -58,6 +63,32 @@ char* path;
 bool file_made;
 char* first_folder_made;
 
+// The signals that end the program, held while the run has made what it has
+// not yet stored or removed; of them, those that were not blocked before.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+bool ending_signals_held;
+sigset_t ending_signals_to_release;
+
+void hold_ending_signals() {
+    if (ending_signals_held) return;
+    sigset_t ending;
+    sigset_t mask_found;
+    sigemptyset(&ending);
+    for (int number : ENDING_SIGNALS) sigaddset(&ending, number);
+    sigprocmask(SIG_BLOCK, &ending, &mask_found);
+    sigemptyset(&ending_signals_to_release);
+    for (int number : ENDING_SIGNALS)
+        if (!sigismember(&mask_found, number)) sigaddset(&ending_signals_to_release, number);
+    ending_signals_held = true;
+}
+
+// A signal that came meanwhile takes effect here.
+void release_ending_signals() {
+    if (!ending_signals_held) return;
+    ending_signals_held = false;
+    sigprocmask(SIG_UNBLOCK, &ending_signals_to_release, nullptr);
+}
+
 // Removes what the run made, the file first, then its folders from the
 // deepest up. The file goes while the run still holds its lock, so a run
 // that waits for it finds it gone (see lock_image). A folder goes only while
@@ -73,14 +104,16 @@ void remove_what_was_made() {
         image_file = -1;
     }
     file_made = false;
-    if (first_folder_made == nullptr) return;
-    for (char* slash = strrchr(path, '/'); slash >= first_folder_made; --slash) {
-        if (*slash != '/') continue;
-        *slash = 0;
-        rmdir(path);
-        *slash = '/';
+    if (first_folder_made != nullptr) {
+        for (char* slash = strrchr(path, '/'); slash >= first_folder_made; --slash) {
+            if (*slash != '/') continue;
+            *slash = 0;
+            rmdir(path);
+            *slash = '/';
+        }
     }
     first_folder_made = nullptr;
+    release_ending_signals();
 }
 
 // A failing state file is a failing device, told to the run time the way DOS
@@ -156,6 +189,7 @@ void open_image(int mode) {
     constexpr int OPENING = O_NONBLOCK | O_CLOEXEC;
     image_file = above_standard_descriptors(open(file, mode | OPENING));
     for (int tries = 0; image_file < 0 && errno == ENOENT && mode == O_RDWR && tries < MAKE_TRIES; ++tries) {
+        hold_ending_signals();
         make_folders(path);
         image_file = above_standard_descriptors(open(file, O_RDWR | O_CREAT | O_EXCL | OPENING, 0600));
         file_made = image_file >= 0;
@@ -166,6 +200,8 @@ void open_image(int mode) {
         if (errno == ENOENT && mode == O_RDONLY) return;
         fail(errno);
     }
+    // Nothing made after all: another run made the file meanwhile.
+    if (!file_made && first_folder_made == nullptr) release_ending_signals();
     struct stat status {};
     if (fstat(image_file, &status) != 0) fail(errno);
     if (!S_ISREG(status.st_mode)) fail_as(platform::CRITICAL_GENERAL_FAILURE);
@@ -186,8 +222,11 @@ void lock(int operation) {
     int reason = try_lock(operation);
     if (reason == 0) return;
     // While the run waits, what it has drawn stands on the terminal, and a
-    // stop takes effect at once.
-    host::flush_output();
+    // stop takes effect at once. A run that has just made the file waits only
+    // for another that opened it in between, and writes nothing while it
+    // holds the signals: a write that blocks, or a failing output that ends
+    // the run, would keep what it made.
+    if (!ending_signals_held) host::flush_output();
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += LOCK_WAIT_SECONDS;
@@ -314,6 +353,7 @@ void store() {
     if (closed != 0 && !file_made) fail(error);
     file_made = false;
     first_folder_made = nullptr;
+    release_ending_signals();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -268,6 +269,28 @@ TEST_F(Faults, SetWaitingForAFirstSetThatFailsStoresInTheFileAtThePath) {
     EXPECT_EQ(masked_error_address(failed.output), report("Device I/O error"));
     EXPECT_EQ(waited.output, reset_to(4, 44));
     EXPECT_EQ(read_file(folder.state_file()), zero_image(4, 44).substr(0, 0xCA));
+}
+
+// A first set whose new file another process opens and locks before the
+// set can: the set waits for the lock with a signal that ends the program
+// pending, and the signal waits in turn until the pair is stored.
+TEST_F(Faults, FirstSetWaitingForItsLockHoldsAnEndingSignal) {
+    Invocation call = traced({"3,33"}, "newfstatat:delay_exit=500000:when=1");
+    call.wrapper.insert(call.wrapper.end(), {"-e", "inject=flock:signal=SIGTERM:when=2"});
+    Outcome setting;
+    std::thread first([&] { setting = run_program(call); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int rival = open(folder.state_file().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(rival, 0) << "the first set has not made its file yet";
+    ASSERT_EQ(flock(rival, LOCK_EX | LOCK_NB), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    close(rival);
+    first.join();
+    std::string trace = read_file(trace_file());
+    EXPECT_NE(trace.find("EAGAIN"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("killed by SIGTERM"), std::string::npos) << trace;
+    EXPECT_EQ(setting.status, -1) << trace;
+    EXPECT_EQ(read_file(folder.state_file()), zero_image(3, 33).substr(0, 0xCA));
 }
 
 // A real limit of the file size, met by a set that creates the file: the
@@ -543,6 +566,107 @@ TEST_F(TerminalFaults, FailingWriteAfterAReportEndsWithStatusOne) {
                 << where;
         }
     }
+}
+
+// What stands of the state folders and the file below the state folder's
+// parent, the file with its length.
+std::string standing_below(const std::string& parent) {
+    std::string standing;
+    struct stat status {};
+    for (const char* part : {"/state", "/state/lapdozer", "/state/lapdozer/bios-data-area"}) {
+        if (lstat((parent + part).c_str(), &status) != 0) break;
+        standing += S_ISDIR(status.st_mode) ? std::string(part + 1) + "/ "
+                                            : "file of " + std::to_string(status.st_size) + " bytes";
+    }
+    return standing;
+}
+
+// A signal that ends the program, delivered as the run enters each call that
+// a first set makes on the state folders and the file, with none, one or both
+// folders there before, with a set that stores its pair or one whose write
+// meets a full disk, and with output to a file or to a terminal (where the
+// program's handlers put the terminal back before it ends). The signals that
+// a process can hold wait until the pair is stored or what the set made is
+// removed: afterwards the folders and the file stand as before, or the file
+// holds the whole pair. SIGKILL, which nothing holds, may leave the folders
+// and a file that reads as a missing one; the folders that stood before stay.
+// The line printed at the end tells what the runs left.
+TEST_F(TerminalFaults, EndingSignalDuringAFirstSetLeavesThePairOrNothing) {
+    const std::string stored = "state/ state/lapdozer/ file of 202 bytes";
+    const std::string pair = zero_image(3, 33).substr(0, 0xCA);
+    int held_stored = 0;
+    int held_as_before = 0;
+    std::map<std::string, int> killed_left;
+    for (int present = 0; present <= 2; ++present) {
+        for (auto [failing, at_terminal] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+            auto prepare = [&] {
+                remove_state();
+                if (present >= 1) {
+                    ASSERT_EQ(mkdir(state_home().c_str(), 0700), 0);
+                }
+                if (present == 2) {
+                    ASSERT_EQ(mkdir((state_home() + "/lapdozer").c_str(), 0700), 0);
+                }
+            };
+            const std::string failure = failing ? "pwrite64:error=ENOSPC" : "";
+            prepare();
+            const std::string before = standing_below(folder.path());
+            auto run = [&](Invocation call) {
+                if (!at_terminal) return run_program(call);
+                call.environment["TERM"] = "xterm-256color";
+                return terminal.run(call);
+            };
+            Outcome clean = run(traced({"3,33"}, failure));
+            ASSERT_NE(clean.output.find(failing ? "Device I/O error" : "reset to 3 hour(s), 33 minute(s)"),
+                      std::string::npos);
+            ASSERT_EQ(standing_below(folder.path()), failing ? before : stored);
+            for (const auto& [name, count] : calls_in(read_file(trace_file()))) {
+                for (int when = 1; when <= count; ++when) {
+                    for (const char* signal : {"SIGINT", "SIGQUIT", "SIGTERM", "SIGHUP", "SIGKILL"}) {
+                        std::string where = std::to_string(present) + " folders before" +
+                                            (failing ? ", failing" : "") + (at_terminal ? ", at a terminal" : "") +
+                                            ", " + name + " call " + std::to_string(when) + ", " + signal;
+                        prepare();
+                        std::string injected = name + ":signal=" + signal + ":when=" + std::to_string(when);
+                        Invocation call = traced({"3,33"}, "");
+                        if (failing && name == "pwrite64") {
+                            injected = name + ":error=ENOSPC:signal=" + signal + ":when=" + std::to_string(when);
+                        } else if (failing) {
+                            call.wrapper.insert(call.wrapper.end(), {"-e", "inject=" + failure});
+                        }
+                        call.wrapper.insert(call.wrapper.end(), {"-e", "inject=" + injected});
+                        Outcome outcome = run(call);
+                        ASSERT_NE(read_file(trace_file()).find(std::string("killed by ") + signal), std::string::npos)
+                            << where << read_file(trace_file());
+                        EXPECT_EQ(outcome.status, -1) << where;
+                        if (at_terminal && signal != std::string("SIGKILL")) {
+                            EXPECT_TRUE(terminal.modes_as_found()) << where;
+                            size_t hidden = outcome.output.rfind("\x1b[?25l");
+                            EXPECT_TRUE(hidden == std::string::npos ||
+                                        outcome.output.find("\x1b[?25h", hidden) != std::string::npos)
+                                << where;
+                        }
+                        std::string left = standing_below(folder.path());
+                        bool pair_stored = left == stored && read_file(folder.state_file()) == pair;
+                        if (signal != std::string("SIGKILL")) {
+                            EXPECT_TRUE(left == before || (pair_stored && !failing)) << where << ": " << left;
+                            ++(pair_stored ? held_stored : held_as_before);
+                            continue;
+                        }
+                        EXPECT_EQ(left.substr(0, before.size()), before) << where << ": " << left;
+                        EXPECT_TRUE(image_in(folder.state_file()) == zero_image(0, 0) ||
+                                    image_in(folder.state_file()) == zero_image(3, 33))
+                            << where << ": " << left;
+                        ++killed_left[left];
+                    }
+                }
+            }
+        }
+    }
+    std::string kills;
+    for (const auto& [left, times] : killed_left) kills += " " + std::to_string(times) + " left \"" + left + "\";";
+    std::cout << "held signals: " << held_stored << " stored the pair, " << held_as_before
+              << " left things as before; SIGKILL:" << kills << "\n";
 }
 
 }  // namespace
