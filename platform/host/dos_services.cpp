@@ -119,16 +119,43 @@ void start(char** arguments, char** environment_strings) {
 }
 
 // A stop, and the continue after it, wait while a write is under way, so
-// that the signals' sequences never land inside one of the buffer's. The
-// mask found is given back.
-sigset_t hold_stops_while_writing() {
-    sigset_t stops;
+// that the signals' sequences never land inside one of the buffer's. In a
+// write to the terminal, which never blocks, the signals that end the
+// program wait too, and come only where the write waits for the terminal or
+// for the foreground, with what has been sent known; a write that may block
+// can be ended at any time. The mask found is given back.
+sigset_t hold_signals_while_writing(bool to_terminal) {
+    sigset_t held;
     sigset_t mask_found;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTSTP);
-    sigaddset(&stops, SIGCONT);
-    sigprocmask(SIG_BLOCK, &stops, &mask_found);
+    sigemptyset(&held);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    const int ENDING[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    if (to_terminal)
+        for (int number : ENDING) sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &mask_found);
     return mask_found;
+}
+
+// The mask while a write waits for the terminal inside a sequence: a signal
+// that ends the program may come, a stop waits.
+sigset_t stops_held_in(const sigset_t& mask_found) {
+    sigset_t waiting = mask_found;
+    sigaddset(&waiting, SIGTSTP);
+    sigaddset(&waiting, SIGCONT);
+    return waiting;
+}
+
+// The rest of the sequence that a write waiting for the terminal has cut,
+// while it waits: a signal that ends the program sends it before it puts
+// the terminal back, so that the terminal never takes the undo as part of
+// a sequence, or a character's bytes as another.
+const uint8_t* volatile rest_in_flight;
+volatile size_t rest_in_flight_length;
+
+size_t next_sequence_start(size_t offset) {
+    while (offset < output_used && !sequence_starts_at(offset)) ++offset;
+    return offset;
 }
 
 // Between two sequences, a stop that came during the write takes effect,
@@ -154,7 +181,8 @@ void wait_for_foreground() {
         sigset_t continuing;
         sigset_t mask_found;
         sigemptyset(&continuing);
-        sigaddset(&continuing, SIGCONT);
+        const int LET_THROUGH[] = {SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+        for (int number : LET_THROUGH) sigaddset(&continuing, number);
         sigprocmask(SIG_UNBLOCK, &continuing, &mask_found);
         raise(SIGTTOU);
         sigprocmask(SIG_SETMASK, &mask_found, nullptr);
@@ -170,7 +198,8 @@ void send_output() {
     if (output_used != 0) output_sending();
     bool to_terminal = output_descriptor == 1 && terminal_writer >= 0;
     int descriptor = to_terminal ? terminal_writer : output_descriptor;
-    sigset_t mask_found = hold_stops_while_writing();
+    sigset_t mask_found = hold_signals_while_writing(to_terminal);
+    sigset_t mid_sequence = stops_held_in(mask_found);
     size_t done = 0;
     while (done < output_used) {
         bool between_sequences = sequence_starts_at(done);
@@ -183,7 +212,13 @@ void send_output() {
             // A full terminal is waited for as cat waits; a stop meanwhile
             // takes effect, between two sequences.
             pollfd writable{descriptor, POLLOUT, 0};
-            if (ppoll(&writable, 1, nullptr, between_sequences ? &mask_found : nullptr) < 0 && errno != EINTR) {
+            if (!between_sequences && to_terminal) {
+                rest_in_flight = output_buffer + done;
+                rest_in_flight_length = next_sequence_start(done) - done;
+            }
+            int ready = ppoll(&writable, 1, nullptr, between_sequences ? &mask_found : &mid_sequence);
+            rest_in_flight_length = 0;
+            if (ready < 0 && errno != EINTR) {
                 int error = errno;
                 sigprocmask(SIG_SETMASK, &mask_found, nullptr);
                 fail_output(error);
@@ -218,6 +253,12 @@ void append_output(const uint8_t* bytes, size_t count) {
         if (index == 0 || output_used == 0) mark_sequence_start();
         output_buffer[output_used++] = bytes[index];
     }
+}
+
+void finish_sequence_in_flight() {
+    size_t length = rest_in_flight_length;
+    rest_in_flight_length = 0;
+    if (length != 0) write_all(1, reinterpret_cast<const char*>(rest_in_flight), length);
 }
 
 void append_closing(const char* bytes, size_t count) {

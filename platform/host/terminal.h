@@ -98,6 +98,10 @@ void end_display();
 // Appends bytes for standard output; a sequence is never split between two
 // writes.
 void append_output(const uint8_t* bytes, size_t count);
+// For a signal that ends the program while a write waits for the terminal
+// in the middle of a sequence: sends the rest of it. Safe in a signal
+// handler.
+void finish_sequence_in_flight();
 // Adds the bytes that close the buffer, when it is about to be sent; there
 // is room kept for them.
 void append_closing(const char* bytes, size_t count);

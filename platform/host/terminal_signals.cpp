@@ -161,7 +161,10 @@ using namespace video;
 
 void put_terminal_back() {
     const SignalSequences& made = signal_sequences[sequences_made];
-    if (made.restore_length != 0 && in_foreground(1)) write_all(1, made.restore, made.restore_length);
+    if (in_foreground(1)) {
+        finish_sequence_in_flight();
+        if (made.restore_length != 0) write_all(1, made.restore, made.restore_length);
+    }
     restore_terminal_modes();
 }
 

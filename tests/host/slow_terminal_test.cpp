@@ -1,7 +1,7 @@
 // The program at a terminal that reads slowly: its help screen, one write
 // that hides the cursor and shows it again, waits where the terminal has no
 // more room, and a signal that ends the program there must leave the cursor
-// shown, after a whole sequence.
+// shown, after a whole sequence, the terminal whole as an emulator sees it.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -52,6 +54,45 @@ public:
         for (ssize_t put; (put = write(slave_, block.data(), block.size())) > 0;) filled += static_cast<size_t>(put);
         return filled;
     }
+    // Leaves the terminal exactly room bytes for the program's next write,
+    // up to 3584: the filler bytes it then holds before the program's, none
+    // when the kernel moved them meanwhile.
+    //
+    // The kernel keeps what a pseudo-terminal's reader has not taken in two
+    // places: the reader's line buffer (4095 bytes) and buffers of the
+    // writer's side, up to a limit. A write takes what is left in the last
+    // buffer once no further one may be had, to the byte. A buffer of 3584
+    // bytes is freed by taking that much from the full line buffer; a write
+    // of 3584 - room bytes then has a buffer of 3584 and leaves room in it,
+    // with the limit reached again.
+    std::optional<size_t> leave_room(size_t room) {
+        size_t filled = fill(1792);
+        if (!line_buffer_full()) return std::nullopt;
+        filled += fill(1792);
+        if (take(BUFFER).size() != BUFFER || !line_buffer_full()) return std::nullopt;
+        const std::string filler(BUFFER - room, 'w');
+        if (!filler.empty() && write(slave_, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+            return std::nullopt;
+        return filled - BUFFER + filler.size();
+    }
+    // The line buffer of the reader holds all it can; the kernel fills it
+    // from the writer's buffers on its own time.
+    bool line_buffer_full() {
+        for (int round = 0; round < 20000; ++round) {
+            int waiting = 0;
+            ioctl(master_, FIONREAD, &waiting);
+            if (waiting == LINE_BUFFER) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    }
+    termios modes() const {
+        termios found{};
+        tcgetattr(slave_, &found);
+        return found;
+    }
+    static constexpr size_t BUFFER = 3584;
+    static constexpr int LINE_BUFFER = 4095;
     // Reads up to count bytes that are there now.
     std::string take(size_t count) {
         std::string taken;
@@ -62,6 +103,11 @@ public:
             taken.append(block, static_cast<size_t>(got));
         }
         return taken;
+    }
+    // Types keys for a program that waits for them.
+    void press(const std::string& keys) {
+        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            throw std::runtime_error("keys not typed");
     }
     // Types keys and waits until the kernel has handed them on to the
     // terminal's input, where a program started next finds them.
@@ -211,5 +257,192 @@ TEST(SlowTerminal, SignalWhereverTheWriteWaitsShowsTheCursor) {
     std::cout << runs << " runs, the write stopped at " << stopped_at.size() << " places, at each the cursor shown\n";
     EXPECT_FALSE(stopped_at.empty());
 }
+
+int set_property(VTermProp property, VTermValue* value, void* visible) {
+    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(visible) = value->boolean != 0;
+    return 1;
+}
+
+// What a terminal emulator of 25 x 80 makes of bytes that it receives with
+// its cursor on the last row: whether the cursor shows, whether the next
+// bytes are taken as text (no sequence left open), and whether a line feed on
+// the last row scrolls the whole terminal (the scroll region whole).
+struct Emulated {
+    bool cursor_visible;
+    bool text_after;
+    bool scrolls_whole;
+};
+
+Emulated emulate(const std::string& bytes) {
+    VTerm* emulator = vterm_new(25, 80);
+    vterm_set_utf8(emulator, 1);
+    VTermScreen* shown = vterm_obtain_screen(emulator);
+    Emulated seen{true, false, false};
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = set_property;
+    vterm_screen_set_callbacks(shown, &callbacks, &seen.cursor_visible);
+    vterm_screen_reset(shown, 1);
+    auto send = [&](const std::string& more) { vterm_input_write(emulator, more.data(), more.size()); };
+    auto first_of_row = [&](int row) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(shown, {row, 0}, &cell);
+        return cell.chars[0];
+    };
+    send("\x1b[25;1H");
+    send(bytes);
+    // The shell's next line.
+    send("\r\nT");
+    seen.text_after = first_of_row(24) == 'T';
+    send("\x1b[1;1HU\x1b[25;1H\n");
+    seen.scrolls_whole = first_of_row(0) != 'U';
+    vterm_free(emulator);
+    return seen;
+}
+
+const std::vector<std::pair<int, const char*>> ENDING_SIGNALS = {
+    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// A run whose first write waits at a slow terminal, and what a signal
+// writes after the sequence it cut: the help screen hides the cursor; the
+// error report at the console waits for a key with the terminal's modes
+// changed, and changes nothing on the screen.
+struct SlowWrite {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string undo;
+};
+
+void PrintTo(const SlowWrite& run, std::ostream* out) { *out << run.name; }
+
+class EveryByte : public testing::TestWithParam<SlowWrite> {};
+
+// The length of the terminal's unit that starts at an offset: an escape
+// sequence, a character of several bytes, or a byte.
+size_t unit_length(const std::string& bytes, size_t at) {
+    auto first = static_cast<unsigned char>(bytes[at]);
+    size_t end = at + 1;
+    if (first == 0x1b && end < bytes.size()) {
+        if (bytes[end] == '[') {
+            end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", end + 1);
+            end = end == std::string::npos ? bytes.size() : end + 1;
+        } else {
+            ++end;
+        }
+    } else if (first >= 0xC0) {
+        end = at + (first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2);
+    }
+    return std::min(end, bytes.size()) - at;
+}
+
+// The places where a write of these bytes may wait that differ for a
+// signal: what has been sent (whether the cursor is hidden), the unit that
+// the place cuts and how far into it. The first place of each.
+std::vector<size_t> distinct_places(const std::string& bytes) {
+    std::set<std::tuple<bool, std::string, size_t>> seen;
+    std::vector<size_t> places;
+    bool hidden = false;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = unit_length(bytes, at);
+        std::string unit = bytes.substr(at, length);
+        for (size_t into = 0; into < length; ++into)
+            if (seen.insert({hidden, unit, into}).second) places.push_back(at + into);
+        if (unit == HIDE_CURSOR) hidden = true;
+        if (SHOW_CURSOR.find(unit) != std::string::npos && unit.ends_with("h")) hidden = false;
+        at += length;
+    }
+    return places;
+}
+
+// Every byte of the write is a place where it can wait: the terminal is
+// left room for exactly that many bytes. Each place that differs for a
+// signal is tried with each of the ending signals while the program waits
+// there: 105 of the help screen's 900 bytes, 33 of the report's 85 up to its
+// key prompt. Where the room ends inside a sequence, the sequence is
+// finished first.
+TEST_P(EveryByte, SignalWhereTheWriteWaitsLeavesTheTerminalWhole) {
+    const SlowWrite& tested = GetParam();
+    std::string whole;
+    size_t first_write = 0;
+    termios modes_before{};
+    {
+        SlowTerminal terminal;
+        modes_before = terminal.modes();
+        terminal.type("y");
+        pid_t child = terminal.start(tested.arguments);
+        int status = 0;
+        // The report waits for a key that is typed once it is whole.
+        for (;;) {
+            whole += terminal.take(1 << 20);
+            if (tested.undo.empty() && whole.ends_with("Hit any key to return to system") && system_call_of(child) == std::to_string(SYS_read))
+                break;
+            if (waitpid(child, &status, WNOHANG) == child) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        first_write = whole.size();
+        if (tested.undo.empty()) {
+            terminal.press("y");
+            whole += terminal.drain(child, status);
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << tested.name;
+    }
+    ASSERT_LT(whole.size(), SlowTerminal::BUFFER);
+    const std::string waiting_call = std::to_string(SYS_ppoll);
+    size_t reached = 0;
+    int retried = 0;
+    const std::vector<size_t> places = distinct_places(whole.substr(0, first_write));
+    for (size_t index = 0; index < places.size() * ENDING_SIGNALS.size(); ++index) {
+        size_t room = places[index / ENDING_SIGNALS.size()];
+        const auto& [number, name] = ENDING_SIGNALS[index % ENDING_SIGNALS.size()];
+        std::string where = std::string(tested.name) + ", " + std::to_string(room) + " bytes of room, " + name;
+        SlowTerminal terminal;
+        std::optional<size_t> filled = terminal.leave_room(room);
+        if (!filled) {
+            // The kernel moved its buffers meanwhile: once more, afresh.
+            ASSERT_LT(++retried, 50) << where;
+            --index;
+            continue;
+        }
+        terminal.type("y");
+        pid_t child = terminal.start(tested.arguments);
+        bool waits = false;
+        int status = 0;
+        for (int round = 0; round < 40000 && !waits; ++round) {
+            waits = system_call_of(child) == waiting_call;
+            if (!waits) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(waits) << where;
+        kill(child, number);
+        for (int round = 0; round < 40000 && catches_signal(child, number); ++round)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::string bytes = terminal.drain(child, status);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << where;
+        ASSERT_GE(bytes.size(), *filled) << where;
+        std::string program = bytes.substr(*filled);
+        ASSERT_GE(program.size(), room + tested.undo.size()) << where;
+        // The program's bytes up to its cut, then what puts the terminal
+        // back, and nothing after it.
+        size_t cut = program.size() - tested.undo.size();
+        ASSERT_EQ(program.substr(0, room), whole.substr(0, room)) << where << ": the program was not cut there";
+        EXPECT_EQ(program.substr(0, cut), whole.substr(0, cut)) << where;
+        EXPECT_EQ(program.substr(cut), tested.undo) << where;
+        EXPECT_TRUE(ends_whole(program.substr(0, cut))) << where << ", cut at " << cut;
+        Emulated seen = emulate(program);
+        EXPECT_TRUE(seen.cursor_visible) << where;
+        EXPECT_TRUE(seen.text_after) << where;
+        EXPECT_TRUE(seen.scrolls_whole) << where;
+        termios modes_after = terminal.modes();
+        EXPECT_EQ(modes_after.c_lflag, modes_before.c_lflag) << where;
+        EXPECT_EQ(modes_after.c_iflag, modes_before.c_iflag) << where;
+        ++reached;
+    }
+    std::cout << tested.name << ": " << places.size() << " places of " << first_write << " bytes, " << reached
+              << " signals, " << retried << " set-ups tried again, at each the terminal whole\n";
+    EXPECT_EQ(reached, places.size() * ENDING_SIGNALS.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowTerminal, EveryByte,
+                         testing::Values(SlowWrite{"help", HELP, SHOW_CURSOR},
+                                         SlowWrite{"report", {LAPDOZER_BINARY, "40000"}, ""}),
+                         [](const testing::TestParamInfo<SlowWrite>& run) { return std::string(run.param.name); });
 
 }  // namespace
