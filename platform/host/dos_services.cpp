@@ -205,7 +205,10 @@ void send_output() {
         bool between_sequences = sequence_starts_at(done);
         if (between_sequences) let_stops_act(mask_found);
         if (between_sequences && to_terminal) wait_for_foreground();
-        ssize_t written = write(descriptor, output_buffer + done, output_used - done);
+        // A sequence that a full terminal cut is finished on its own, so
+        // that a stop that came meanwhile takes effect at its end.
+        size_t end = between_sequences ? output_used : next_sequence_start(done);
+        ssize_t written = write(descriptor, output_buffer + done, end - done);
         if (written > 0) {
             done += static_cast<size_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -117,6 +117,65 @@ public:
         pollfd typed{slave_, POLLIN, 0};
         if (poll(&typed, 1, 2000) != 1) throw std::runtime_error("keys typed never reached the terminal");
     }
+    // Starts the program on the terminal as the foreground job of a session
+    // whose leader waits for it, as a shell with job control does, so that
+    // a stop stops it; wrapped, the job is a process that starts the program
+    // and waits for it, as "sh -c" does. The leader's process, whose status
+    // is the program's exit status, the job's process group, and the
+    // program's process.
+    struct Job {
+        pid_t leader;
+        pid_t group;
+        pid_t program;
+    };
+    Job start_in_job(const std::vector<std::string>& arguments, bool wrapped) {
+        int started[2];
+        if (pipe(started) != 0) throw std::runtime_error("no pipe");
+        pid_t leader = fork();
+        if (leader == 0) {
+            setsid();
+            int terminal = open(path_.c_str(), O_RDWR);
+            ioctl(terminal, TIOCSCTTY, 0);
+            int go[2];
+            if (pipe(go) != 0) _exit(126);
+            pid_t job = fork();
+            if (job == 0) {
+                setpgid(0, 0);
+                char byte;
+                if (read(go[0], &byte, 1) != 1) _exit(126);
+                pid_t program = wrapped ? fork() : getpid();
+                if (program != 0 && write(started[1], &program, sizeof program) != sizeof program) _exit(126);
+                if (program != 0 && wrapped) _exit(wait_for(program));
+                dup2(terminal, 0);
+                dup2(terminal, 1);
+                std::vector<char*> argv;
+                for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+                argv.push_back(nullptr);
+                setenv("TERM", "xterm-256color", 1);
+                setenv("LC_ALL", "C.UTF-8", 1);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            setpgid(job, job);
+            tcsetpgrp(terminal, job);
+            if (write(go[1], "g", 1) != 1) _exit(126);
+            _exit(wait_for(job));
+        }
+        close(started[1]);
+        Job job{leader, -1, -1};
+        if (read(started[0], &job.program, sizeof job.program) != sizeof job.program) job.program = -1;
+        close(started[0]);
+        job.group = job.program > 0 ? getpgid(job.program) : -1;
+        return job;
+    }
+    // Waits for a process to end, through its stops; its status as a
+    // shell gives it.
+    static int wait_for(pid_t process) {
+        int status = 0;
+        while (waitpid(process, &status, 0) != process) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     // Starts the program on the terminal, as its controlling terminal.
     pid_t start(const std::vector<std::string>& arguments) {
         pid_t child = fork();
@@ -156,6 +215,14 @@ private:
     int slave_ = -1;
     std::string path_;
 };
+
+char state_of(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '?';
+}
 
 std::string system_call_of(pid_t process) {
     std::string call;
@@ -444,5 +511,103 @@ INSTANTIATE_TEST_SUITE_P(SlowTerminal, EveryByte,
                          testing::Values(SlowWrite{"help", HELP, SHOW_CURSOR},
                                          SlowWrite{"report", {LAPDOZER_BINARY, "40000"}, ""}),
                          [](const testing::TestParamInfo<SlowWrite>& run) { return std::string(run.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Ctrl-Z where the help screen's write waits, at each place that differs
+// for a signal (105 of its 900 bytes), and the continue once the program
+// has stopped. In a job of its own the shell takes the terminal only once
+// the program has stopped: the stop waits until the screen is written and
+// finds the terminal whole. Under a wrapper the shell may take it at once:
+// the stop takes effect at the next sequence's start, gives the cursor back
+// before the program stops and hides it again after, and the rest of the
+// screen follows whole.
+void stop_where_the_write_waits(bool wrapped) {
+    std::string whole;
+    {
+        SlowTerminal terminal;
+        terminal.type("y");
+        SlowTerminal::Job job = terminal.start_in_job(HELP, wrapped);
+        int status = 0;
+        whole = terminal.drain(job.leader, status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string waiting_call = std::to_string(SYS_ppoll);
+    const std::vector<size_t> places = distinct_places(whole);
+    size_t reached = 0;
+    int retried = 0;
+    for (size_t index = 0; index < places.size(); ++index) {
+        size_t room = places[index];
+        std::string where = std::to_string(room) + " bytes of room";
+        // Inside the last sequence, which shows the cursor, the stop takes
+        // effect after it.
+        bool in_last = room > whole.size() - SHOW_CURSOR.size();
+        const std::string undone = wrapped && !in_last ? SHOW_CURSOR + HIDE_CURSOR : "";
+        SlowTerminal terminal;
+        std::optional<size_t> filled = terminal.leave_room(room);
+        if (!filled) {
+            ASSERT_LT(++retried, 50) << where;
+            --index;
+            continue;
+        }
+        terminal.type("y");
+        SlowTerminal::Job job = terminal.start_in_job(HELP, wrapped);
+        ASSERT_GT(job.group, 0) << where;
+        bool waits = false;
+        for (int round = 0; round < 40000 && !waits; ++round) {
+            waits = system_call_of(job.program) == waiting_call;
+            if (!waits) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(waits) << where;
+        kill(-job.group, SIGTSTP);
+        // The terminal is read meanwhile, so that the write can go on to
+        // where the stop takes effect and the stop's own bytes can leave.
+        std::string bytes;
+        bool stopped = false;
+        int status = 0;
+        bool ended = false;
+        for (int round = 0; round < 100000 && !ended; ++round) {
+            std::string got = terminal.take(1 << 20);
+            bytes += got;
+            if (!stopped && state_of(job.program) == 'T') {
+                stopped = true;
+                kill(-job.group, SIGCONT);
+            }
+            ended = waitpid(job.leader, &status, WNOHANG) == job.leader;
+            if (got.empty() && !ended) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        bytes += terminal.take(1 << 20);
+        ASSERT_TRUE(ended) << where;
+        EXPECT_TRUE(stopped) << where;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
+        ASSERT_GE(bytes.size(), *filled) << where;
+        std::string program = bytes.substr(*filled);
+        // The drawing up to where the stop took effect, what the stop wrote,
+        // and the rest of the drawing.
+        ASSERT_EQ(program.size(), whole.size() + undone.size()) << where;
+        size_t cut = undone.empty() ? whole.size() : program.find(undone, room);
+        ASSERT_NE(cut, std::string::npos) << where;
+        EXPECT_EQ(program.substr(0, cut), whole.substr(0, cut)) << where;
+        EXPECT_EQ(program.substr(cut + undone.size()), whole.substr(cut)) << where;
+        EXPECT_TRUE(ends_whole(whole.substr(0, cut))) << where << ", stopped at " << cut;
+        Emulated seen = emulate(program);
+        EXPECT_TRUE(seen.cursor_visible) << where;
+        EXPECT_TRUE(seen.text_after) << where;
+        EXPECT_TRUE(seen.scrolls_whole) << where;
+        ++reached;
+    }
+    std::cout << places.size() << " places of " << whole.size() << " bytes, " << reached << " stops, " << retried
+              << " set-ups tried again, at each the terminal whole\n";
+    EXPECT_EQ(reached, places.size());
+}
+
+TEST(SlowTerminal, StopWhereTheWriteWaitsLeavesTheTerminalWhole) {
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "under a wrapper" : "a job of its own");
+        stop_where_the_write_waits(wrapped);
+    }
+}
 
 }  // namespace
