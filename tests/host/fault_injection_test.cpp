@@ -275,7 +275,9 @@ TEST_F(Faults, SetWaitingForAFirstSetThatFailsStoresInTheFileAtThePath) {
 // set can: the set waits for the lock with a signal that ends the program
 // pending, and the signal waits in turn until the pair is stored.
 TEST_F(Faults, FirstSetWaitingForItsLockHoldsAnEndingSignal) {
-    Invocation call = traced({"3,33"}, "newfstatat:delay_exit=500000:when=1");
+    // The pause after the file is made, at the set's look at it: fstat,
+    // which one C library makes as newfstatat and another as fstat.
+    Invocation call = traced({"3,33"}, "fstat,newfstatat:delay_exit=500000:when=1");
     call.wrapper.insert(call.wrapper.end(), {"-e", "inject=flock:signal=SIGTERM:when=2"});
     Outcome setting;
     std::thread first([&] { setting = run_program(call); });
