@@ -27,8 +27,7 @@ constexpr size_t MOST_KEYS = 15;
 int run_tool(const std::vector<std::string>& command, std::string* said = nullptr) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw std::runtime_error("no pipe");
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t child = start_process(command, std::nullopt, [&] {
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(pipe_ends[1], 1);
         dup2(pipe_ends[1], 2);
@@ -37,13 +36,7 @@ int run_tool(const std::vector<std::string>& command, std::string* said = nullpt
         // mtools would refuse an image whose boot sector another system
         // wrote in its own way.
         setenv("MTOOLS_SKIP_CHECK", "1", 1);
-        std::vector<char*> arguments;
-        std::vector<std::string> text = command;
-        for (std::string& argument : text) arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-        execvp(arguments[0], arguments.data());
-        _exit(NOT_RUN);
-    }
+    });
     close(pipe_ends[1]);
     std::string output = read_all(pipe_ends[0]);
     close(pipe_ends[0]);
@@ -235,18 +228,16 @@ DosOutcome boot_dos(const DosBoot& boot) {
     write_file(folder.path() + "/debugger.rc", "continue\n");
 
     auto started = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(1, 2);
-        execlp("timeout", "timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", "bochsrc", "-rc",
-               "debugger.rc", nullptr);
-        _exit(NOT_RUN);
-    }
+    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", "bochsrc", "-rc",
+                                 "debugger.rc"},
+                                std::nullopt, [&] {
+                                    if (chdir(folder.path().c_str()) != 0) _exit(126);
+                                    setenv("SDL_VIDEODRIVER", "dummy", 1);
+                                    setenv("SDL_AUDIODRIVER", "dummy", 1);
+                                    dup2(open("/dev/null", O_RDONLY), 0);
+                                    dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+                                    dup2(1, 2);
+                                });
     int status = 0;
     waitpid(child, &status, 0);
     DosOutcome outcome;
