@@ -11,6 +11,7 @@
 
 namespace {
 
+// A run takes well under a second; the limit only ends a machine that hangs.
 constexpr const char* TIME_LIMIT = "60";
 // The exit statuses of timeout(1) when the limit ends the command, by TERM
 // or by KILL, and when the command can't be run.
@@ -74,6 +75,26 @@ std::string run_sector(const BochsRun& run, size_t program_size, size_t environm
 
 }  // namespace
 
+int run_bochs(const std::string& folder, const std::string& configuration) {
+    // Debian's bochs has its debugger built in, which waits for a command.
+    write_file(folder + "/debugger.rc", "continue\n");
+    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", configuration,
+                                 "-rc", "debugger.rc"},
+                                std::nullopt, [&] {
+                                    if (chdir(folder.c_str()) != 0) _exit(126);
+                                    setenv("SDL_VIDEODRIVER", "dummy", 1);
+                                    setenv("SDL_AUDIODRIVER", "dummy", 1);
+                                    dup2(open("/dev/null", O_RDONLY), 0);
+                                    dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+                                    dup2(1, 2);
+                                });
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ended_by_itself(int code) { return code != TIMED_OUT && code != KILLED && code != NOT_RUN; }
+
 BochsOutcome run_on_bochs(const BochsRun& run) {
     TemporaryFolder folder;
     std::string loader = read_file(LAPDOZER_BOCHS_LOADER);
@@ -84,29 +105,11 @@ BochsOutcome run_on_bochs(const BochsRun& run) {
         loader + run_sector(run, program.size(), environment.size() / SECTOR) + in_sectors(program) + environment;
     image.resize(FLOPPY_SIZE, '\0');
     write_file(folder.path() + "/floppy.img", image);
-    // Debian's bochs has its debugger built in, which waits for a command.
-    write_file(folder.path() + "/debugger.rc", "continue\n");
-
-    // A run takes well under a second; the limit only ends a machine that
-    // hangs.
-    auto in_folder = [&] {
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(1, 2);
-    };
-    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f",
-                                 LAPDOZER_BOCHS_CONFIG, "-rc", "debugger.rc"},
-                                std::nullopt, in_folder);
-    int status = 0;
-    waitpid(child, &status, 0);
+    int code = run_bochs(folder.path(), LAPDOZER_BOCHS_CONFIG);
     BochsOutcome outcome;
     // Bochs ends with a panic at the shutdown request, and now and then
     // crashes while it tears itself down after that; neither harms the files.
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.stopped = code != TIMED_OUT && code != KILLED && code != NOT_RUN;
+    outcome.stopped = ended_by_itself(code);
     outcome.output = read_file(folder.path() + "/com1.out");
     outcome.report = read_file(folder.path() + "/com2.out");
     outcome.error_output = read_file(folder.path() + "/com3.out");

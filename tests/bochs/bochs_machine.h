@@ -35,6 +35,16 @@ struct BochsOutcome {
 
 BochsOutcome run_on_bochs(const BochsRun& run);
 
+// Runs bochs headless in the folder on the configuration named there, under
+// a time limit that only ends a machine that hangs, its own output in
+// bochs.out there; gives its exit code, 128 + the signal's number when a
+// signal ended it.
+int run_bochs(const std::string& folder, const std::string& configuration);
+
+// Whether the exit code is that of a bochs that ended by itself, not by the
+// time limit, and that could be run.
+bool ended_by_itself(int code);
+
 // One line of the loader's report without its keyword ("" when it has none):
 // report_field(report, "bios") gives "01 1E". A report without the line, cut
 // short say, gives MISSING_FIELD, which no expected value equals.

@@ -9,16 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/bochs/bochs_machine.h"
 #include "tests/host/program_runner.h"
 
 namespace {
 
-// Every case of a boot takes well under a second; the limit only ends a
-// machine that hangs.
-constexpr const char* TIME_LIMIT = "60";
-constexpr int TIMED_OUT = 124;
-constexpr int KILLED = 128 + 9;
-constexpr int NOT_RUN = 127;
 constexpr size_t RECORD_SIZE = 512;
 constexpr size_t MOST_KEYS = 15;
 
@@ -224,27 +219,13 @@ DosOutcome boot_dos(const DosBoot& boot) {
                    (boot.drive_b.write_protected ? "1" : "0") + "\n";
     }
     write_file(folder.path() + "/bochsrc", machine);
-    // Debian's bochs has its debugger built in, which waits for a command.
-    write_file(folder.path() + "/debugger.rc", "continue\n");
 
     auto started = std::chrono::steady_clock::now();
-    pid_t child = start_process({"timeout", "--kill-after=5", TIME_LIMIT, LAPDOZER_BOCHS, "-q", "-f", "bochsrc", "-rc",
-                                 "debugger.rc"},
-                                std::nullopt, [&] {
-                                    if (chdir(folder.path().c_str()) != 0) _exit(126);
-                                    setenv("SDL_VIDEODRIVER", "dummy", 1);
-                                    setenv("SDL_AUDIODRIVER", "dummy", 1);
-                                    dup2(open("/dev/null", O_RDONLY), 0);
-                                    dup2(open("bochs.out", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-                                    dup2(1, 2);
-                                });
-    int status = 0;
-    waitpid(child, &status, 0);
+    int code = run_bochs(folder.path(), "bochsrc");
     DosOutcome outcome;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.serial = read_file(folder.path() + "/com1.out");
-    outcome.stopped = code != TIMED_OUT && code != KILLED && code != NOT_RUN &&
+    outcome.stopped = ended_by_itself(code) &&
                       outcome.serial.size() >= 5 && outcome.serial.compare(outcome.serial.size() - 5, 5, "done\n") == 0;
     outcome.reports = read_reports(outcome.serial);
     outcome.log = read_file(folder.path() + "/bochs.out") + read_file(folder.path() + "/bochs.log") + "(status " +
