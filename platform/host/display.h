@@ -4,7 +4,8 @@
 //
 //   video.cpp                  the cell model and the BIOS video services
 //   terminal_capabilities.cpp  the terminal's capabilities from terminfo
-//   terminal_drawing.cpp       the cells turned into terminal bytes
+//   terminal_drawing.cpp       the changed cells and the cursor drawn as
+//                              terminal bytes
 //   terminal_cursor.cpp        the cursor kept in step with the system's own
 //                              output and with a terminal taken back
 //   terminal_signals.cpp       the sequences that signals write, the stops
@@ -55,6 +56,10 @@ struct Display {
     bool cells_ready;  // cleared to blanks
     uint8_t characters[MOST_ROWS * MOST_COLUMNS];
     uint8_t attributes[MOST_ROWS * MOST_COLUMNS];
+    // What the services have changed and the terminal does not show yet:
+    // the cells, and whether anything, the cursor too, waits to be drawn.
+    bool changed[MOST_ROWS * MOST_COLUMNS];
+    bool changes_pending;
 };
 
 struct Terminal {
@@ -120,9 +125,12 @@ int window_bottom_row();
 void move_addressed(int row, int column);
 void move_relative(int row, int column);
 void set_region(bool window);
-void draw_cell(int row, int column);
-void draw_rows(int top, int left, int bottom, int right);
-void draw_blank_rows(int top, int left, int bottom, int right);
+// Marks cells for the next drawing.
+void mark_changed(int top, int left, int bottom, int right);
+// Draws the changed cells, row by row: before anything else reaches the
+// terminal that must come after them.
+void draw_changed_cells();
+// Scrolls the text window on the terminal; its cells have moved already.
 void draw_window_scroll(int lines);
 void show_cursor();
 void hide_cursor();

@@ -239,6 +239,7 @@ void send_output() {
 }
 
 void flush_output() {
+    draw_display();
     send_output();
     release_stops();
 }
@@ -311,7 +312,10 @@ uint16_t device_information(uint8_t handle) {
     return terminal ? DEVICE_CHARACTER | DEVICE_CONSOLE_INPUT | DEVICE_CONSOLE_OUTPUT : 0;
 }
 
-void write_standard_output(const uint8_t* bytes, uint16_t count) { host::append_output(bytes, count); }
+void write_standard_output(const uint8_t* bytes, uint16_t count) {
+    host::draw_display();
+    host::append_output(bytes, count);
+}
 
 void direct_console_output(uint8_t byte) {
     if (byte != BELL) report_begun = true;

@@ -68,6 +68,11 @@ void reapply_terminal_modes();
 // control, or the program is in its foreground. Safe in a signal handler.
 bool in_foreground(int descriptor);
 
+// What the display's services have changed since its last drawing, drawn
+// from its cells and its cursor into the output buffer: every flush starts
+// here.
+void draw_display();
+
 // A cell of the display as the screen last wrote it: character, attribute.
 uint16_t display_cell(int row, int column);
 

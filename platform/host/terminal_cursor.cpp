@@ -36,8 +36,10 @@ namespace host {
 using namespace video;
 
 void before_direct_output(uint8_t byte) {
-    if (!display.drawn || byte == 0x07) return;
+    if (!display.drawn) return;
     follow_terminal_taken_back();
+    draw_changed_cells();
+    if (byte == 0x07) return;
     // The system's output goes on from where its last byte left the
     // terminal's cursor, unless the display has drawn since.
     if (!terminal.direct_output_running) {

@@ -18,6 +18,7 @@
 // window's bottom row, and each scroll is a line feed. So it is drawn, too,
 // after the program was stopped and went on: the shell has written on the
 // terminal meanwhile, and the display goes on from the cursor's line.
+#include "platform/bios_video.h"
 #include "platform/host/display.h"
 #include "platform/host/host.h"
 #include "platform/host/terminal.h"
@@ -132,7 +133,7 @@ bool cell_shown(int row, int column) {
              on_terminal == terminal.rows - 1 && column == terminal.columns - 1);
 }
 
-}  // namespace
+bool display_cursor_hidden() { return (display.cursor_shape & platform::CURSOR_HIDDEN_BIT) != 0; }
 
 void draw_cell(int row, int column) {
     if (!cell_shown(row, column)) return;
@@ -148,6 +149,48 @@ void draw_cell(int row, int column) {
     if (++terminal.column >= terminal.columns) terminal.cursor_known = false;
 }
 
+// Blanks up to the right end of a run of changed cells: erased by the
+// terminal where that takes fewer bytes than the blanks themselves.
+void draw_blanks(int row, int left, int right) {
+    const Capabilities& capability = terminal.capability;
+    int count = right - left + 1;
+    const char* erase = nullptr;
+    if (right + 1 >= terminal.columns) erase = capability.clear_to_end_of_line;
+    if (erase == nullptr && capability.erase_characters != nullptr)
+        erase = host::terminfo_format(capability.erase_characters, count, 0);
+    // Made before the move, whose address is formatted in the same place.
+    char bytes[32] = {};
+    size_t length = erase != nullptr ? without_padding(erase, bytes, sizeof bytes - 1) : 0;
+    if (!terminal.addressed || length == 0 || static_cast<int>(length) >= count || !cell_shown(row, left)) {
+        for (int column = left; column <= right; ++column) draw_cell(row, column);
+        return;
+    }
+    move_addressed(row + terminal.offset, left);
+    emit(bytes);
+}
+
+// The changed runs of a row, each as its characters and then the blanks
+// that end it.
+void draw_changed_row(int row) {
+    int first = row * display.columns;
+    int column = 0;
+    while (column < display.columns) {
+        if (!display.changed[first + column]) {
+            ++column;
+            continue;
+        }
+        int end = column;
+        while (end < display.columns && display.changed[first + end]) display.changed[first + end++] = false;
+        int blanks = end;
+        while (blanks > column && display.characters[first + blanks - 1] == BLANK) --blanks;
+        for (; column < blanks; ++column) draw_cell(row, column);
+        if (blanks < end) draw_blanks(row, blanks, end - 1);
+        column = end;
+    }
+}
+
+}  // namespace
+
 void set_region(bool window) {
     const Capabilities& capability = terminal.capability;
     if (terminal.region_set == window || capability.change_scroll_region == nullptr) return;
@@ -157,28 +200,19 @@ void set_region(bool window) {
     terminal.cursor_known = false;  // the region's change homes the cursor
 }
 
-// Rows of cells drawn again from the display's cells.
-void draw_rows(int top, int left, int bottom, int right) {
+void mark_changed(int top, int left, int bottom, int right) {
     for (int row = top; row <= bottom; ++row)
-        for (int column = left; column <= right; ++column) draw_cell(row, column);
+        for (int column = left; column <= right; ++column) display.changed[row * display.columns + column] = true;
+    display.changes_pending = true;
 }
 
-void draw_blank_rows(int top, int left, int bottom, int right) {
-    const Capabilities& capability = terminal.capability;
-    bool to_terminal_edge = right + 1 >= terminal.columns;
-    if (!terminal.addressed ||
-        (!(to_terminal_edge && capability.clear_to_end_of_line) && !capability.erase_characters)) {
-        draw_rows(top, left, bottom, right);
-        return;
-    }
-    for (int row = top; row <= bottom; ++row) {
-        if (!cell_shown(row, left)) continue;
-        move_addressed(row + terminal.offset, left);
-        if (to_terminal_edge && capability.clear_to_end_of_line)
-            emit(capability.clear_to_end_of_line);
-        else
-            emit_format(capability.erase_characters, right - left + 1);
-    }
+// The cursor is hidden before the first cell is drawn, as the PC hides it
+// before the cells change; a cursor that is shown is placed at the drawing's
+// end (draw_display).
+void draw_changed_cells() {
+    if (!display.drawn || !display.changes_pending) return;
+    if (display_cursor_hidden()) hide_cursor();
+    for (int row = 0; row < display.rows; ++row) draw_changed_row(row);
 }
 
 // The text window scrolled by the terminal itself, so that the lines keep
@@ -208,7 +242,7 @@ void draw_window_scroll(int lines) {
         }
         return;
     }
-    draw_rows(0, 0, display.rows - 2, display.columns - 1);
+    mark_changed(0, 0, display.rows - 2, display.columns - 1);
 }
 
 
@@ -232,3 +266,17 @@ void show_cursor() {
 
 
 }  // namespace host::video
+
+namespace host {
+
+using namespace video;
+
+void draw_display() {
+    if (!display.drawn || !display.changes_pending) return;
+    follow_terminal_taken_back();
+    draw_changed_cells();
+    if (!display_cursor_hidden()) show_cursor();
+    display.changes_pending = false;
+}
+
+}  // namespace host

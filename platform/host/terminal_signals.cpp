@@ -229,6 +229,7 @@ void release_stops() {
 }
 
 void end_display() {
+    draw_display();
     // Most runs have put everything back already.
     if (!display.drawn || (!terminal.region_set && !terminal.cursor_hidden)) return;
     follow_terminal_taken_back();

@@ -1,6 +1,10 @@
 // The PC display on a POSIX host: the BIOS video services and the video
-// memory of an R x W text screen, kept as cells and drawn on the terminal
-// (terminal_drawing.cpp) with its capabilities (terminal_capabilities.cpp).
+// memory of an R x W text screen, kept as cells. A service changes the cells
+// and the cursor and marks what it changed; the terminal is drawn from them
+// at the next flush (terminal_drawing.cpp), as the PC shows its video memory.
+// What must reach the terminal in its own order is drawn first: a scroll of
+// the text window is the terminal's own scroll, so the rows are drawn before
+// it, and the system's own output comes after what the screen wrote.
 #include <cstring>
 
 #include "platform/bios_video.h"
@@ -123,7 +127,7 @@ void set_video_mode(uint8_t mode) {
     clear_cells(0, shown.rows * shown.columns);
     shown.cursor_row = 0;
     shown.cursor_column = 0;
-    if (shown.drawn) draw_blank_rows(0, 0, shown.rows - 1, shown.columns - 1);
+    if (shown.drawn) mark_changed(0, 0, shown.rows - 1, shown.columns - 1);
 }
 
 void select_display_page(uint8_t) {}
@@ -133,17 +137,13 @@ void set_cursor_position(uint8_t row, uint8_t column) {
     terminal.direct_output_running = false;
     shown.cursor_row = row;
     shown.cursor_column = column;
-    if (shown.drawn && !terminal.cursor_hidden) show_cursor();
+    shown.changes_pending = shown.drawn;
 }
 
 void set_cursor_shape(uint16_t shape) {
     Display& shown = ready_display();
     shown.cursor_shape = shape;
-    if (!shown.drawn) return;
-    if ((shape & CURSOR_HIDDEN_BIT) == 0)
-        show_cursor();
-    else
-        hide_cursor();
+    shown.changes_pending = shown.drawn;
 }
 
 void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
@@ -151,9 +151,13 @@ void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
     if (window.bottom >= shown.rows) window.bottom = static_cast<uint8_t>(shown.rows - 1);
     if (window.right >= shown.columns) window.right = static_cast<uint8_t>(shown.columns - 1);
     if (window.top > window.bottom || window.left > window.right) return;
+    bool text_window = window.top == 0 && window.left == 0 && window.bottom == shown.rows - 2 &&
+                       window.right == shown.columns - 1;
     int height = window.bottom - window.top + 1;
     int moved = lines == 0 || lines >= height ? 0 : height - lines;
     int width = window.right - window.left + 1;
+    bool scrolled_by_terminal = shown.drawn && text_window && moved != 0;
+    if (scrolled_by_terminal) draw_changed_cells();
     for (int row = window.top; row <= window.bottom; ++row) {
         int cell = row * shown.columns + window.left;
         int offset = row - window.top;
@@ -166,15 +170,10 @@ void scroll_window_up(uint8_t lines, uint8_t attribute, VideoWindow window) {
             memset(shown.attributes + cell, attribute, static_cast<size_t>(width));
         }
     }
-    if (!shown.drawn) return;
-    bool text_window = window.top == 0 && window.left == 0 && window.bottom == shown.rows - 2 &&
-                       window.right == shown.columns - 1;
-    if (moved == 0)
-        draw_blank_rows(window.top, window.left, window.bottom, window.right);
-    else if (text_window)
+    if (scrolled_by_terminal)
         draw_window_scroll(lines);
-    else
-        draw_rows(window.top, window.left, window.bottom, window.right);
+    else if (shown.drawn)
+        mark_changed(window.top, window.left, window.bottom, window.right);
 }
 
 void set_all_palette_registers(const uint8_t (&)[17]) {}
@@ -188,7 +187,7 @@ void write_video_cells(uint16_t cell, const uint8_t* characters, uint8_t count, 
         if (at >= shown.rows * shown.columns) return;
         shown.characters[at] = characters[index];
         shown.attributes[at] = attribute;
-        if (shown.drawn) draw_cell(at / shown.columns, at % shown.columns);
+        if (shown.drawn) mark_changed(at / shown.columns, at % shown.columns, at / shown.columns, at % shown.columns);
     }
 }
 

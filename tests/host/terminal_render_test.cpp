@@ -16,6 +16,7 @@
 #include <functional>
 #include <iconv.h>
 #include <string>
+#include <vector>
 
 #include "platform/bios_video.h"
 #include "platform/host/host.h"
@@ -92,24 +93,33 @@ struct RenderCase {
 
 void PrintTo(const RenderCase& tested, std::ostream* out) { *out << tested.name; }
 
-class Rendered : public testing::TestWithParam<RenderCase> {
-protected:
-    void SetUp() override {
-        output = memfd_create("terminal", 0);
-        ASSERT_GE(output, 0);
-        host::set_output_descriptor(output);
-    }
-    void TearDown() override {
+// Standard output kept in memory while a test runs.
+class CapturedOutput {
+public:
+    CapturedOutput() : descriptor(memfd_create("terminal", 0)) { host::set_output_descriptor(descriptor); }
+    ~CapturedOutput() {
         host::set_output_descriptor(1);
-        close(output);
+        close(descriptor);
     }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    bool ready() const { return descriptor >= 0; }
+    // Flushes the program's output and returns all it wrote so far.
     std::string written() {
         host::flush_output();
-        std::string bytes(static_cast<size_t>(lseek(output, 0, SEEK_END)), '\0');
-        pread(output, bytes.data(), bytes.size(), 0);
+        std::string bytes(static_cast<size_t>(lseek(descriptor, 0, SEEK_END)), '\0');
+        pread(descriptor, bytes.data(), bytes.size(), 0);
         return bytes;
     }
-    int output = -1;
+
+private:
+    int descriptor;
+};
+
+class Rendered : public testing::TestWithParam<RenderCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(output.ready()); }
+    CapturedOutput output;
 };
 
 // Every cell holds a letter of its row, so that what the program leaves
@@ -137,10 +147,63 @@ std::string utf8(char32_t code) {
             static_cast<char>(0x80 | (code & 0x3F))};
 }
 
-int set_property(VTermProp property, VTermValue* value, void* user) {
-    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
-    return 1;
-}
+// A terminal emulator of the given size that the program's bytes are fed
+// into; it keeps the rows that leave its top as a terminal's history.
+class Emulator {
+public:
+    Emulator(int rows, int width) : emulator(vterm_new(rows, width)), columns(width) {
+        vterm_set_utf8(emulator, 1);
+        shown = vterm_obtain_screen(emulator);
+        callbacks.settermprop = set_property;
+        callbacks.sb_pushline = push_line;
+        vterm_screen_set_callbacks(shown, &callbacks, this);
+        vterm_screen_reset(shown, 1);
+    }
+    ~Emulator() { vterm_free(emulator); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(emulator, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell found{};
+        vterm_screen_get_cell(shown, {row, column}, &found);
+        return found;
+    }
+    // The row's first columns as UTF-8, an empty cell as a blank.
+    std::string row_text(int row, int width) const {
+        std::string text;
+        for (int column = 0; column < width; ++column) {
+            auto code = static_cast<char32_t>(cell(row, column).chars[0]);
+            text += utf8(code == 0 ? U' ' : code);
+        }
+        return text;
+    }
+    VTermPos cursor() const {
+        VTermPos position{};
+        vterm_state_get_cursorpos(vterm_obtain_state(emulator), &position);
+        return position;
+    }
+    bool cursor_visible = true;
+    std::vector<std::string> history;  // the rows that left the top, first first
+
+private:
+    static int set_property(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible = value->boolean != 0;
+        return 1;
+    }
+    static int push_line(int count, const VTermScreenCell* cells, void* user) {
+        Emulator& self = *static_cast<Emulator*>(user);
+        std::string text;
+        for (int column = 0; column < count && column < self.columns; ++column)
+            text += utf8(cells[column].chars[0] == 0 ? U' ' : static_cast<char32_t>(cells[column].chars[0]));
+        self.history.push_back(text);
+        return 1;
+    }
+    VTerm* emulator;
+    VTermScreen* shown = nullptr;
+    VTermScreenCallbacks callbacks{};
+    int columns;
+};
 
 // An xterm that can neither set a scroll region nor delete and insert lines:
 // the text window is drawn again on each scroll.
@@ -176,22 +239,14 @@ TEST_P(Rendered, TerminalShowsTheCells) {
     prepare_string_area();
     tested.print();
     screen_end();
-    std::string bytes = written();
+    std::string bytes = output.written();
 
-    VTerm* emulator = vterm_new(tested.rows, tested.columns);
-    vterm_set_utf8(emulator, 1);
-    VTermScreen* shown = vterm_obtain_screen(emulator);
-    bool cursor_visible = true;
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = set_property;
-    vterm_screen_set_callbacks(shown, &callbacks, &cursor_visible);
-    vterm_screen_reset(shown, 1);
+    Emulator terminal(tested.rows, tested.columns);
     if (tested.start_row < 0) {
         // The terminal's cursor, which it did not tell: on its last row.
-        std::string place = "\x1b[" + std::to_string(tested.rows) + ";1H";
-        vterm_input_write(emulator, place.data(), place.size());
+        terminal.feed("\x1b[" + std::to_string(tested.rows) + ";1H");
     }
-    vterm_input_write(emulator, bytes.data(), bytes.size());
+    terminal.feed(bytes);
 
     // Drawn relative to a cursor that the terminal did not tell, the text
     // window's bottom row is the terminal's last row.
@@ -199,24 +254,20 @@ TEST_P(Rendered, TerminalShowsTheCells) {
     int rows = tested.start_row < 0 ? screen.screen_rows - 1 : screen.screen_rows;
     int width = screen.line_width;
     for (int row = 0; row < rows; ++row) {
-        std::string expected, got;
+        std::string expected;
         for (int column = 0; column < width; ++column) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(shown, {row + offset, column}, &cell);
-            got += utf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+            VTermScreenCell cell = terminal.cell(row + offset, column);
             uint16_t stored = host::display_cell(row, column);
             expected += utf8(host::CP437_UNICODE[stored & 0xFF]);
             EXPECT_EQ(stored >> 8, 0x07) << "row " << row << " column " << column;
             EXPECT_FALSE(cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline) << row << "," << column;
         }
-        EXPECT_EQ(got, expected) << "row " << row;
+        EXPECT_EQ(terminal.row_text(row + offset, width), expected) << "row " << row;
     }
-    VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(emulator), &cursor);
+    VTermPos cursor = terminal.cursor();
     EXPECT_EQ(cursor.row, screen.cursor_row - 1 + offset);
     EXPECT_EQ(cursor.col, std::min(screen.cursor_column - 1, width - 1));
-    EXPECT_TRUE(cursor_visible);
-    vterm_free(emulator);
+    EXPECT_TRUE(terminal.cursor_visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,6 +303,74 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"help, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, help_screen},
         RenderCase{"long items, drawn again on scrolls", NO_SCROLLING, 25, 80, 23, 0, true, long_items}),
     CaseName());
+
+void write_row(uint8_t row, const std::string& cells) {
+    platform::write_video_cells(static_cast<uint16_t>(row * 80), reinterpret_cast<const uint8_t*>(cells.data()),
+                                static_cast<uint8_t>(cells.size()), 0x07);
+}
+
+// The terminal is drawn from the cells as they stand at the flush: a cell
+// written again before it is sent once, and the rows go out top first.
+TEST(Flush, DrawsTheCellsAsTheyStand) {
+    CapturedOutput output;
+    ASSERT_TRUE(output.ready());
+    host::attach_terminal({"xterm-256color", 25, 80, 2, 0, "UTF-8", false});
+    write_row(9, "first draft");
+    write_row(9, "final text!");
+    write_row(3, "row three");
+    platform::set_cursor_position(9, 11);
+    std::string bytes = output.written();
+
+    EXPECT_EQ(bytes.find("first"), std::string::npos);
+    size_t three = bytes.find("row three");
+    size_t final_text = bytes.find("final text!");
+    ASSERT_NE(three, std::string::npos);
+    ASSERT_NE(final_text, std::string::npos);
+    EXPECT_LT(three, final_text);
+    Emulator terminal(25, 80);
+    terminal.feed("\x1b[3;1H");  // where the terminal told its cursor was
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.row_text(9, 12), "final text! ");
+    EXPECT_EQ(terminal.row_text(3, 10), "row three ");
+    EXPECT_EQ(terminal.cursor().row, 9);
+    EXPECT_EQ(terminal.cursor().col, 11);
+}
+
+// What the screen prints from the last row scrolls up and out of the top as
+// on any terminal: every line reaches the terminal before the scroll that
+// moves it, so the terminal's history holds each line once, in order.
+class ScrolledOff : public testing::TestWithParam<const char*> {};
+
+TEST_P(ScrolledOff, EveryLineReachesTheHistory) {
+    CapturedOutput output;
+    ASSERT_TRUE(output.ready());
+    bool told = std::string(GetParam()) == "xterm-256color";
+    host::attach_terminal({GetParam(), 25, 80, static_cast<int16_t>(told ? 24 : -1), static_cast<int16_t>(told ? 0 : -1),
+                           "UTF-8", false});
+    console_start();
+    console.output_redirected = false;
+    prepare_string_area();
+    constexpr int LINES = 40;
+    for (int line = 1; line <= LINES; ++line) {
+        std::string number = (line < 10 ? "line 0" : "line ") + std::to_string(line);
+        print_text_line(text(number));
+    }
+    screen_end();
+
+    Emulator terminal(25, 80);
+    terminal.feed("\x1b[25;1H");
+    terminal.feed(output.written());
+    std::vector<std::string> rows = terminal.history;
+    for (int row = 0; row < 25; ++row) rows.push_back(terminal.row_text(row, 80));
+    std::vector<int> numbers;
+    for (const std::string& row : rows)
+        if (row.starts_with("line ")) numbers.push_back(std::stoi(row.substr(5, 2)));
+    std::vector<int> expected;
+    for (int line = 1; line <= LINES; ++line) expected.push_back(line);
+    EXPECT_EQ(numbers, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScrolledOff, testing::Values("xterm-256color", "dumb", "pcansi"));
 
 TEST(Glyphs, CodePage437AgreesWithIconv) {
     iconv_t converter = iconv_open("UTF-32LE", "IBM437");
