@@ -4,8 +4,10 @@
 // -za0x). The core is written in the language that both accept, with the
 // spellings below. Two of Open Watcom's limits shape that language beyond
 // C++98: it deduces no array bound in a template, and it takes nullptr
-// everywhere but as the operand of a return, so a function returns a named
-// null pointer instead.
+// everywhere but as the operand of a return (or of a conditional there), so
+// a function returns it converted to its type, static_cast<Frame*>(nullptr),
+// or a named null pointer where that measures smaller, with its saving
+// written beside it.
 //
 // Two headers spell operations for each compiler beside the code that takes
 // them: the x87 steps (x87_steps.h), whose two spellings meet a fault in

@@ -52,6 +52,9 @@ struct Vector {
     };
 };
 
+// The vector's number of each place, in the order of Vector's kinds.
+extern const uint8_t VECTOR_NUMBERS[];
+
 inline Vector::Kind next_vector(Vector::Kind kind) { return static_cast<Vector::Kind>(kind + 1); }
 
 // The vector's value: the system is asked the first time, and the ledger

@@ -133,8 +133,7 @@ const uint8_t* command_tail() {
 // program has.
 const uint8_t LAPDOZER_FAR* environment_block() {
     uint16_t segment = *reinterpret_cast<const uint16_t*>(ENVIRONMENT_SEGMENT_OFFSET);
-    const uint8_t LAPDOZER_FAR* const NO_BLOCK = nullptr;
-    if (segment == 0) return NO_BLOCK;
+    if (segment == 0) return static_cast<const uint8_t LAPDOZER_FAR*>(nullptr);
     return dos::far_pointer<const uint8_t>(segment, 0);
 }
 

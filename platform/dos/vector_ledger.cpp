@@ -16,13 +16,7 @@ namespace {
 
 using platform::InterruptVector;
 using platform::Vector;
-
-// The vector numbers, in the order of Vector's kinds.
-const uint8_t VECTOR_NUMBERS[] = {
-    0x23, 0x02, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B,
-    0x3C, 0x3D, 0x00, 0x04, 0x24, 0xEF, 0xF0, 0x09, 0x1C, 0x08,
-};
-static_assert(sizeof VECTOR_NUMBERS == Vector::count, "a number for every vector of the ledger");
+using platform::VECTOR_NUMBERS;
 
 // A vector's value once it is known, the value first found on it, and how
 // the ledger has it: not asked for yet, known, changed from the value first

@@ -145,14 +145,14 @@ uint8_t flush_and_read_key() {
 // asked for, a set to the value it holds is no call, and each vector changed
 // keeps the value first found on it. The log holds the calls made.
 InterruptVector get_interrupt_vector(Vector::Kind kind) {
-    uint8_t number = platform_double::VECTOR_NUMBERS[kind];
+    uint8_t number = platform::VECTOR_NUMBERS[kind];
     if (!state.vectors_known[kind] && state.vectors_logged) log("get " + hex(number, 2));
     state.vectors_known[kind] = true;
     return state.vectors[number];
 }
 
 void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
-    uint8_t number = platform_double::VECTOR_NUMBERS[kind];
+    uint8_t number = platform::VECTOR_NUMBERS[kind];
     InterruptVector replaced = get_interrupt_vector(kind);
     if (replaced == vector) return;
     if (!state.vectors_found[kind]) {

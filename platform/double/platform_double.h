@@ -81,13 +81,6 @@ struct State {
 
 extern State state;
 
-// The numbers of the vectors of platform::Vector, in the order of its kinds.
-inline constexpr uint8_t VECTOR_NUMBERS[] = {
-    0x23, 0x02, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B,
-    0x3C, 0x3D, 0x00, 0x04, 0x24, 0xEF, 0xF0, 0x09, 0x1C, 0x08,
-};
-static_assert(sizeof VECTOR_NUMBERS == platform::Vector::count);
-
 // Gives every service its start value.
 void reset();
 

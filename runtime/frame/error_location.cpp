@@ -20,13 +20,12 @@ inline Frame* caller_frame(void* own) { return static_cast<Frame*>(own)->link; }
 // nullptr when the chain does not reach it. The stack grows down, so every
 // link lies above its frame.
 inline Frame* frame_called_by_procedure(Frame* frame) {
-    Frame* const NO_FRAME = nullptr;
     while (frame != nullptr && current_procedure_frame != nullptr) {
         if (frame->link == current_procedure_frame) return frame;
-        if (frame->link <= frame) return NO_FRAME;
+        if (frame->link <= frame) return static_cast<Frame*>(nullptr);
         frame = frame->link;
     }
-    return NO_FRAME;
+    return static_cast<Frame*>(nullptr);
 }
 
 }  // namespace

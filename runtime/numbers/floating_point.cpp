@@ -41,8 +41,10 @@ void put_back_vectors() {
     platform::restore_interrupt_vector(Vector::nmi);
 }
 
-// Named, as Open Watcom takes no nullptr as the operand of a return; here
-// rather than in the function, where it costs 32 bytes of LAPDOZER.COM.
+// Named, as Open Watcom takes no nullptr as the operand of a return; at file
+// scope it makes LAPDOZER.COM 3 bytes smaller than a return of
+// static_cast<const uint8_t LAPDOZER_FAR*>(nullptr), and 32 smaller than the
+// same name inside the function.
 const uint8_t LAPDOZER_FAR* const NO_VALUE = nullptr;
 
 // The value of the first entry whose first five bytes are "NO87=", or

@@ -320,7 +320,10 @@ TEST(LapdozerOnBochs, No87IsFoundWhateverTheMemoryBlock) {
 
     unsigned long stack_top = memory_reach();
     ASSERT_NE(stack_top, 0u);
-    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
+    // The smallest block that runs the tail: the stack, the word that the
+    // system pushes, and the tail's arguments (its bytes but the comma) in
+    // the string area.
+    uint16_t smallest = static_cast<uint16_t>((stack_top + 2 + (tail.size() - 1) + 15) / 16);
     const std::string long_value(115, 'v');
     struct Environment {
         std::vector<std::string> entries;
@@ -328,15 +331,15 @@ TEST(LapdozerOnBochs, No87IsFoundWhateverTheMemoryBlock) {
         std::vector<uint16_t> blocks;
     };
     std::vector<uint16_t> edge;
-    for (uint16_t paragraphs = just_enough; paragraphs <= just_enough + 12; ++paragraphs) edge.push_back(paragraphs);
+    for (uint16_t paragraphs = smallest; paragraphs <= smallest + 12; ++paragraphs) edge.push_back(paragraphs);
     const Environment environments[] = {
         {{"PATH=C:\\DOS", "NO87=" + long_value, "COMSPEC=C:\\COMMAND.COM"}, long_value, edge},
         {environment_of_size(32500, "NO87=last"),
          "last",
          // Below and above the block where a copy of the environment above the
          // stack would just fit.
-         {just_enough, static_cast<uint16_t>(just_enough + 1), static_cast<uint16_t>(just_enough + 0x100),
-          static_cast<uint16_t>(just_enough + 32520 / 16 - 4), static_cast<uint16_t>(just_enough + 32520 / 16 + 1),
+         {smallest, static_cast<uint16_t>(smallest + 1), static_cast<uint16_t>(smallest + 0x100),
+          static_cast<uint16_t>(smallest + 32520 / 16 - 4), static_cast<uint16_t>(smallest + 32520 / 16 + 1),
           0xFFF, 0}},
     };
     for (const Environment& environment : environments) {
