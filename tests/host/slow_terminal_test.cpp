@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <csignal>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "tests/host/program_runner.h"
+#include "tests/host/terminal_emulator.h"
 
 namespace {
 
@@ -325,11 +325,6 @@ TEST(SlowTerminal, SignalWhereverTheWriteWaitsShowsTheCursor) {
     EXPECT_FALSE(stopped_at.empty());
 }
 
-int set_property(VTermProp property, VTermValue* value, void* visible) {
-    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(visible) = value->boolean != 0;
-    return 1;
-}
-
 // What a terminal emulator of 25 x 80 makes of bytes that it receives with
 // its cursor on the last row: whether the cursor shows, whether the next
 // bytes are taken as text (no sequence left open), and whether a line feed on
@@ -341,29 +336,15 @@ struct Emulated {
 };
 
 Emulated emulate(const std::string& bytes) {
-    VTerm* emulator = vterm_new(25, 80);
-    vterm_set_utf8(emulator, 1);
-    VTermScreen* shown = vterm_obtain_screen(emulator);
-    Emulated seen{true, false, false};
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = set_property;
-    vterm_screen_set_callbacks(shown, &callbacks, &seen.cursor_visible);
-    vterm_screen_reset(shown, 1);
-    auto send = [&](const std::string& more) { vterm_input_write(emulator, more.data(), more.size()); };
-    auto first_of_row = [&](int row) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(shown, {row, 0}, &cell);
-        return cell.chars[0];
-    };
-    send("\x1b[25;1H");
-    send(bytes);
+    Emulator terminal(25, 80);
+    terminal.feed("\x1b[25;1H");
+    terminal.feed(bytes);
     // The shell's next line.
-    send("\r\nT");
-    seen.text_after = first_of_row(24) == 'T';
-    send("\x1b[1;1HU\x1b[25;1H\n");
-    seen.scrolls_whole = first_of_row(0) != 'U';
-    vterm_free(emulator);
-    return seen;
+    terminal.feed("\r\nT");
+    bool text_after = terminal.cell(24, 0).chars[0] == 'T';
+    terminal.feed("\x1b[1;1HU\x1b[25;1H\n");
+    bool scrolls_whole = terminal.cell(0, 0).chars[0] != 'U';
+    return {terminal.cursor_visible, text_after, scrolls_whole};
 }
 
 const std::vector<std::pair<int, const char*>> ENDING_SIGNALS = {
