@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/bochs/bochs_machine.h"
+#include "tests/dos/memory_block_cases.h"
 #include "tests/dos/program_map.h"
 #include "tests/host/program_runner.h"
 
@@ -267,31 +268,13 @@ TEST(LapdozerOnBochs, TailWithoutCrStopsAtTheLastByteOfThePrefix) {
     }
 }
 
-// The string area is what the memory block holds above the stack. In a
-// block that ends just above the stack, a run whose arguments need more
-// bytes than are left there ends in error 14; a block too small for the
-// stack ends the run at once; a few bytes more hold the arguments.
+// The memory block's edges (tests/dos/memory_block_cases.h), in both
+// arithmetics: every run ends with return code 0 and puts every vector back.
 TEST(LapdozerOnBochs, StringAreaEndsWithTheMemoryBlock) {
-    unsigned long stack_top = memory_reach();
-    ASSERT_NE(stack_top, 0u);
-    // The block's last word holds the zero that the system pushes; the
-    // program's memory ends below it.
-    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
-    const std::string long_minutes = "1," + std::string(20, '0') + "30";
-    struct Block {
-        uint16_t paragraphs;
-        std::string tail;
-        std::string output;
-        std::string bios;
-    };
-    const Block blocks[] = {
-        {static_cast<uint16_t>(just_enough - 1), "1,30", "", "02 0F"},
-        {just_enough, long_minutes, "\r\nOut of string space in module LAPDOZER at address SSSS:OOOO\r\n", "02 0F"},
-        {static_cast<uint16_t>(just_enough + 2), long_minutes,
-         "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n", "01 1E"},
-    };
+    const std::vector<MemoryBlockCase> blocks = memory_block_cases();
+    ASSERT_FALSE(blocks.empty());
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}}) {
-        for (const Block& block : blocks) {
+        for (const MemoryBlockCase& block : blocks) {
             BochsRun run = run_of(LAPDOZER_COM, block.tail, environment);
             run.block_paragraphs = block.paragraphs;
             BochsOutcome outcome = run_stopped(run);

@@ -59,9 +59,6 @@ PSP_SEGMENT         equ 1000h
 ENVIRONMENT_SEGMENT equ 2000h
 PROGRAM_MOST        equ 0F000h
 SECTORS_PER_TRACK   equ 18
-COM1                equ 3F8h
-COM2                equ 2F8h
-COM3                equ 3E8h
 ; About 2,300 timer ticks a second: several during even a short run.
 FAST_TIMER_DIVISOR  equ 512
 
@@ -75,7 +72,9 @@ boot:
         sti
         cld
         mov [boot_drive], dl
-        call serial_start
+        ; The report's port first, for a floppy that can't be read.
+        mov dx, COM2
+        call serial_port_start
         mov ax, 1
         mov bx, 7E00h
 .load:  call read_sector
@@ -84,58 +83,6 @@ boot:
         cmp ax, RUN_SECTOR + 1
         jb .load
         jmp main
-
-; The serial ports at 115200 bits a second, 8 data bits, no parity, with
-; their FIFOs on.
-serial_start:
-        mov dx, COM1
-        call .port
-        mov dx, COM3
-        call .port
-        mov dx, COM2
-.port:  add dx, 3
-        mov al, 80h
-        out dx, al
-        sub dx, 3
-        mov al, 1
-        out dx, al
-        inc dx
-        dec ax
-        out dx, al
-        inc dx
-        mov al, 7
-        out dx, al
-        inc dx
-        mov al, 3
-        out dx, al
-        ret
-
-; Sends AL to the serial port whose base is DX.
-send:
-        push dx
-        push ax
-        add dx, 5
-.wait:  in al, dx
-        test al, 20h
-        jz .wait
-        pop ax
-        pop dx
-        out dx, al
-        ret
-
-; Sends the NUL-ended text at SI to COM2.
-report_text:
-        push ax
-        push dx
-        mov dx, COM2
-.next:  cs lodsb
-        test al, al
-        jz .done
-        call send
-        jmp .next
-.done:  pop dx
-        pop ax
-        ret
 
 ; Reads sector AX of the floppy to ES:BX, trying three times.
 read_sector:
@@ -173,33 +120,15 @@ read_sector:
 .failed:
         mov si, disk_failed
         call report_text
-        ; fall through
+        ; Nothing has gone out on the program's ports yet.
+        jmp stop_machine
 
-; Waits until the serial ports have sent their last byte, then asks bochs
-; to end.
-halt_machine:
-        mov dx, COM1 + 5
-        call .drain
-        mov dx, COM3 + 5
-        call .drain
-        mov dx, COM2 + 5
-        call .drain
-        mov si, shutdown
-        mov dx, 8900h
-.next:  cs lodsb
-        out dx, al
-        test al, al
-        jnz .next
-.stop:  cli
-        hlt
-        jmp .stop
-.drain: in al, dx
-        test al, 40h
-        jz .drain
-        ret
+; The serial ports and the report, here in the boot sector, which reports a
+; floppy that can't be read. The report goes to COM2.
+REPORT_PORT         equ COM2
+%include "serial_report.inc"
 
 disk_failed     db "loader: the floppy can't be read", 10, 0
-shutdown        db "Shutdown", 0
 boot_drive      db 0
 
         times 510 - ($ - $$) db 0
@@ -208,6 +137,10 @@ boot_drive      db 0
 ; The rest of the loader, at 7E00h.
 
 main:
+        mov dx, COM1
+        call serial_port_start
+        mov dx, COM3
+        call serial_port_start
         mov si, program_too_large
         cmp word [run_sector], PROGRAM_MOST
         ja .refuse
@@ -249,12 +182,8 @@ main:
 .screen_kept:
         call load_program
         call build_prefix
-        mov ax, 40h
-        mov es, ax
-        mov al, [run_sector + 3]
-        mov [es:0C9h], al
-        mov al, [run_sector + 4]
-        mov [es:0C8h], al
+        mov ax, [run_sector + 3]
+        call set_bios_bytes
         xor ax, ax
         mov es, ax
         xor si, si
@@ -559,11 +488,9 @@ extended_error:
 unknown_call:
         mov si, unknown_text
         call report_text
-        mov bx, ax
-        mov dx, COM2
-        call send_hex_word
+        call report_hex_word
         mov al, 10
-        call send
+        call report_byte
         jmp halt_machine
 
 ; The BIOS's handler issues INT 02h; a handler there that turns the fault
@@ -627,24 +554,15 @@ terminate:
         rep movsw
         xor ax, ax
         mov ds, ax
-        mov dx, COM2
         mov si, exit_text
         call report_text
-        call send_hex_byte
-        mov si, bios_text
-        call report_text
-        mov ax, 40h
-        mov es, ax
-        mov bl, [es:0C9h]
-        call send_hex_byte
-        mov al, ' '
-        call send
-        mov bl, [es:0C8h]
-        call send_hex_byte
+        mov al, bl
+        call report_hex_byte
+        call report_bios_bytes
         mov si, break_text
         call report_text
-        mov bl, [cs:break_state]
-        call send_hex_byte
+        mov al, [cs:break_state]
+        call report_hex_byte
         mov si, irq13_text
         mov di, irq13_entries
         call report_counts
@@ -653,104 +571,39 @@ terminate:
         call report_counts
         mov si, keys_text
         call report_text
-        mov bx, [cs:keys_read]
-        call send_hex_word
-        mov si, vectors_text
-        call report_text
-        xor ax, ax
-        mov es, ax
-        xor si, si
+        mov ax, [cs:keys_read]
+        call report_hex_word
         mov di, vector_snapshot
-        xor bx, bx
-.vector:
-        mov cx, 2
-        repe cmpsw
-        je .same
-        mov al, ' '
-        call send
-        call send_hex_byte
-.same:  shl cx, 1
-        add si, cx
-        add di, cx
-        inc bl
-        jnz .vector
+        call report_vectors
         test byte [run_sector + 2], 4
         jz .done
         call report_screen
 .done:  mov al, 10
-        call send
+        call report_byte
         jmp halt_machine
 
-; The text screen of page 0 and its cursor, to COM2.
-report_screen:
-        mov si, screen_text
-        call report_text
-        mov ax, 0B800h
-        cmp byte [449h], 7
-        jne .colour
-        mov ah, 0B0h
-.colour:
-        mov es, ax
-        xor di, di
-        mov cx, 25
-.row:   mov al, 10
-        call send
-        mov bx, [44Ah]
-        shl bx, 1
-.trim:  sub bx, 2
-        jb .next
-        cmp byte [es:bx + di], ' '
-        je .trim
-        mov si, di
-        add bx, di
-.cell:  es lodsb
-        call send
-        inc si
-        cmp si, bx
-        jbe .cell
-.next:  add di, [44Ah]
-        add di, [44Ah]
-        loop .row
-        mov si, cursor_text
-        call report_text
-        mov bl, [451h]
-        call send_hex_byte
-        mov al, ' '
-        call send
-        mov bl, [450h]
-        jmp send_hex_byte
+; Waits until the program's serial ports have sent their last byte, then
+; ends the machine once the report is out.
+halt_machine:
+        mov dx, COM1 + 5
+        call .drain
+        mov dx, COM3 + 5
+        call .drain
+        jmp stop_machine
+.drain: in al, dx
+        test al, 40h
+        jz .drain
+        ret
 
-; The text at SI, then the two words at DI, to COM2.
+; The text at SI, then the two words at DI, to the report.
 report_counts:
         call report_text
-        mov bx, [di]
-        call send_hex_word
+        mov ax, [di]
+        call report_hex_word
         mov al, ' '
-        call send
-        mov bx, [di + 2]
-        ; fall through
-
-; BX (or BL) in four (or two) hexadecimal digits to the port at DX.
-send_hex_word:
-        xchg bl, bh
-        call send_hex_byte
-        xchg bl, bh
-send_hex_byte:
-        push cx
-        mov al, bl
-        mov cl, 4
-        shr al, cl
-        call .digit
-        mov al, bl
-        and al, 0Fh
-        call .digit
-        pop cx
-        ret
-.digit: add al, '0'
-        cmp al, '9'
-        jbe .send
-        add al, 'A' - '9' - 1
-.send:  jmp send
+        call report_byte
+        mov ax, [di + 2]
+        jmp report_hex_word
 
 ; The vectors that the loader takes over: its services first, so that the
 ; program segment prefix records the vectors 22h to 24h as the program finds
@@ -768,14 +621,10 @@ loader_vectors_end:
 program_too_large db "loader: the program is too large", 10, 0
 unknown_text    db "unknown ", 0
 exit_text       db "exit ", 0
-bios_text       db 10, "bios ", 0
 break_text      db 10, "break ", 0
 irq13_text      db 10, "irq13 ", 0
 nmi_text        db 10, "nmi ", 0
 keys_text       db 10, "keys ", 0
-vectors_text    db 10, "vectors", 0
-screen_text     db 10, "screen", 0
-cursor_text     db 10, "cursor ", 0
 break_state     db 1
 irq13_entries   dw 0
 irq13_returns   dw 0

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/bochs/bochs_machine.h"
+#include "tests/dos/memory_block_cases.h"
 #include "tests/dos/program_map.h"
 #include "tests/host/program_runner.h"
 #include "tests/realdos/dos_machine.h"
@@ -179,31 +180,14 @@ TEST_F(RealDos, CoprocessorFaultsWithAndWithoutInterruptStacks) {
     }
 }
 
-// The memory block as EXEC gives it, and shrunk by the shell to the edges:
-// too small for the stack (the run ends at once, writing and changing
-// nothing), just above the stack (a long argument runs out of string
-// space), a little more (it runs).
+// The memory block's edges (tests/dos/memory_block_cases.h), in both
+// arithmetics: the block as EXEC gives it, and shrunk by the shell.
 TEST_F(RealDos, MemoryBlockEdges) {
-    unsigned long stack_top = memory_reach();
-    ASSERT_NE(stack_top, 0u);
-    uint16_t just_enough = static_cast<uint16_t>((stack_top + 2 + 15) / 16);
-    const std::string long_minutes = "1," + std::string(20, '0') + "30";
-    struct Block {
-        uint16_t paragraphs;
-        std::string tail;
-        std::string output;
-        std::string bios;
-    };
-    const Block blocks[] = {
-        {0, long_minutes, "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n", "01 1E"},
-        {static_cast<uint16_t>(just_enough - 1), "1,30", "", "02 0F"},
-        {just_enough, long_minutes, "\r\nOut of string space in module LAPDOZER at address SSSS:OOOO\r\n", "02 0F"},
-        {static_cast<uint16_t>(just_enough + 2), long_minutes,
-         "Delay time until standby, reset to 1 hour(s), 30 minute(s).\r\n", "01 1E"},
-    };
+    const std::vector<MemoryBlockCase> blocks = memory_block_cases();
+    ASSERT_FALSE(blocks.empty());
     std::vector<DosCase> cases;
     for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}})
-        for (const Block& block : blocks) {
+        for (const MemoryBlockCase& block : blocks) {
             DosCase run = redirected(block.tail, environment);
             run.block_paragraphs = block.paragraphs;
             cases.push_back(run);
@@ -212,7 +196,7 @@ TEST_F(RealDos, MemoryBlockEdges) {
     boot.cases = numbered(cases);
     DosOutcome outcome = boot_stopped(boot);
     for (size_t index = 0; index < boot.cases.size(); ++index) {
-        const Block& block = blocks[index % 4];
+        const MemoryBlockCase& block = blocks[index % blocks.size()];
         const DosCase& run = boot.cases[index];
         std::string what = what_of(run, index) + " in " + std::to_string(block.paragraphs) + " paragraphs";
         EXPECT_EQ(masked_error_address(file_on_image(outcome.image_a, run.output_file.substr(3))), block.output)

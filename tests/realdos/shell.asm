@@ -59,7 +59,6 @@ STACK_TOP           equ SHELL_PARAGRAPHS * 16 - 2
 ; Room kept below the program's block for the copy of the environment that
 ; EXEC makes: a record's environment and the program's path fit in it.
 ENVIRONMENT_ROOM    equ 40h
-COM1                equ 3F8h
 ; A second of timer ticks.
 TICKS_BEFORE_KEY    equ 18
 
@@ -68,7 +67,8 @@ start:
         mov ah, 4Ah
         mov bx, SHELL_PARAGRAPHS
         int 21h
-        call serial_start
+        mov dx, COM1
+        call serial_port_start
         ; Ctrl-C and critical errors while the shell itself runs are
         ; ignored and failed; each run gets these vectors as its own.
         mov ax, 2523h
@@ -111,9 +111,9 @@ next_case:
         jne finish
         inc byte [case_number]
         mov si, case_text
-        call send_text
+        call report_text
         mov al, [case_number]
-        call send_hex_byte
+        call report_hex_byte
         call run_case
         jmp next_case
 
@@ -124,31 +124,14 @@ finish:
         int 21h
         pop ds
         mov si, done_text
-        call send_text
+        call report_text
         mov al, 10
-        call send
-        ; The last byte out of the port before the machine stops.
-        mov dx, COM1 + 5
-.drain: in al, dx
-        test al, 40h
-        jz .drain
-        mov si, shutdown_text
-        mov dx, 8900h
-.next:  lodsb
-        out dx, al
-        test al, al
-        jnz .next
-.stop:  cli
-        hlt
-        jmp .stop
+        call report_byte
+        jmp stop_machine
 
 run_case:
-        mov ax, 40h
-        mov es, ax
-        mov al, [record + 4]
-        mov [es:0C9h], al
-        mov al, [record + 5]
-        mov [es:0C8h], al
+        mov ax, [record + 4]
+        call set_bios_bytes
         test byte [record + 1], FLAG_SCREEN
         jz .screen_kept
         mov ax, 0003h
@@ -200,59 +183,49 @@ exec_return:
         mov es, bx
         cld
         jnc .ran
-        push ax
         mov si, exec_text
-        call send_text
-        pop ax
-        call send_hex_word
+        call report_text
+        call report_hex_word
         jmp .reported_exit
 .ran:   mov ah, 4Dh
         int 21h
-        push ax
         mov si, exit_text
-        call send_text
-        pop ax
+        call report_text
         push ax
         mov al, ah
-        call send_hex_byte
+        call report_hex_byte
         mov al, ' '
-        call send
+        call report_byte
         pop ax
-        call send_hex_byte
+        call report_hex_byte
 .reported_exit:
-        call compare_vectors
+        mov di, vectors_before
+        call report_vectors
         call release_memory
         call restore_output
         mov si, break_text
-        call send_text
+        call report_text
         mov ax, 3300h
         int 21h
         mov al, dl
-        call send_hex_byte
-        mov si, bios_text
-        call send_text
+        call report_hex_byte
+        call report_bios_bytes
+        mov si, keys_text
+        call report_text
         mov ax, 40h
         mov es, ax
-        mov al, [es:0C9h]
-        call send_hex_byte
-        mov al, ' '
-        call send
-        mov al, [es:0C8h]
-        call send_hex_byte
-        mov si, keys_text
-        call send_text
         mov ax, [es:1Ch]
         sub ax, [es:1Ah]
         jae .keys_counted
         add ax, 32
 .keys_counted:
         shr ax, 1
-        call send_hex_byte
+        call report_hex_byte
         mov al, ' '
-        call send
+        call report_byte
         mov al, [keys_to_feed]
         mov byte [keys_to_feed], 0
-        call send_hex_byte
+        call report_hex_byte
         push cs
         pop es
         test byte [record + 1], FLAG_SCREEN
@@ -260,7 +233,7 @@ exec_return:
         call report_screen
 .no_screen:
         mov al, 10
-        jmp send
+        jmp report_byte
 
 ; Bochs's BIOS handler of IRQ 13 (interrupt 75h) leaves AL changed, which
 ; an AT's BIOS keeps: FreeDOS's interrupt stacks rely on it (they take the
@@ -291,7 +264,7 @@ mend_coprocessor_irq:
         mov si, irq13_vector_text
 .done:  push cs
         pop es
-        jmp send_text
+        jmp report_text
 
 coprocessor_irq:
         push ax
@@ -458,146 +431,10 @@ feed_key:
 .passed_on:
         jmp far [cs:tick_passed_to]
 
-; "vectors", then the number of each vector that differs from before.
-compare_vectors:
-        mov si, vectors_text
-        call send_text
-        xor bx, bx
-        xor di, di
-.next:  push ds
-        xor ax, ax
-        mov ds, ax
-        mov ax, [di]
-        mov dx, [di + 2]
-        pop ds
-        cmp ax, [vectors_before + di]
-        jne .changed
-        cmp dx, [vectors_before + di + 2]
-        je .same
-.changed:
-        mov al, ' '
-        call send
-        mov al, bl
-        call send_hex_byte
-.same:  add di, 4
-        inc bl
-        jnz .next
-        ret
-
-; The text screen of page 0 and its cursor.
-report_screen:
-        mov si, screen_text
-        call send_text
-        mov ax, 40h
-        mov es, ax
-        mov ax, 0B800h
-        cmp byte [es:49h], 7
-        jne .colour
-        mov ah, 0B0h
-.colour:
-        mov cx, [es:4Ah]
-        mov bh, [es:51h]
-        mov bl, [es:50h]
-        mov [screen_cursor], bx
-        mov es, ax
-        xor di, di
-        mov dx, 25
-.row:   mov al, 10
-        call send
-        mov bx, cx
-        shl bx, 1
-.trim:  sub bx, 2
-        jb .row_done
-        cmp byte [es:bx + di], ' '
-        je .trim
-        mov si, di
-        add bx, di
-.cell:  mov al, [es:si]
-        call send
-        add si, 2
-        cmp si, bx
-        jbe .cell
-.row_done:
-        add di, cx
-        add di, cx
-        dec dx
-        jnz .row
-        push cs
-        pop es
-        mov si, cursor_text
-        call send_text
-        mov al, [screen_cursor + 1]
-        call send_hex_byte
-        mov al, ' '
-        call send
-        mov al, [screen_cursor]
-        jmp send_hex_byte
-
-; COM1 at 115200 bits a second, 8 data bits, no parity, FIFOs on.
-serial_start:
-        mov dx, COM1 + 3
-        mov al, 80h
-        out dx, al
-        mov dx, COM1
-        mov al, 1
-        out dx, al
-        inc dx
-        dec ax
-        out dx, al
-        inc dx
-        mov al, 7
-        out dx, al
-        inc dx
-        mov al, 3
-        out dx, al
-        ret
-
-; AL to COM1.
-send:
-        push dx
-        push ax
-        mov dx, COM1 + 5
-.wait:  in al, dx
-        test al, 20h
-        jz .wait
-        pop ax
-        mov dx, COM1
-        out dx, al
-        pop dx
-        ret
-
-; The NUL-ended text at SI.
-send_text:
-        lodsb
-        test al, al
-        jz .done
-        call send
-        jmp send_text
-.done:  ret
-
-send_hex_word:
-        push ax
-        mov al, ah
-        call send_hex_byte
-        pop ax
-send_hex_byte:
-        push ax
-        push cx
-        mov cl, 4
-        mov ah, al
-        shr al, cl
-        call .digit
-        mov al, ah
-        and al, 0Fh
-        call .digit
-        pop cx
-        pop ax
-        ret
-.digit: add al, '0'
-        cmp al, '9'
-        jbe .send
-        add al, 'A' - '9' - 1
-.send:  jmp send
+; The serial port and the report, as the tests' loader on bochs has them
+; (tests/bochs). The report goes to COM1.
+REPORT_PORT         equ COM1
+%include "serial_report.inc"
 
 ignore_break:
         iret
@@ -614,13 +451,8 @@ case_text       db "case ", 0
 exit_text       db 10, "exit ", 0
 exec_text       db 10, "exec ", 0
 break_text      db 10, "break ", 0
-bios_text       db 10, "bios ", 0
 keys_text       db 10, "keys ", 0
-vectors_text    db 10, "vectors", 0
-screen_text     db 10, "screen", 0
-cursor_text     db 10, "cursor ", 0
 done_text       db "done", 0
-shutdown_text   db "Shutdown", 0
 empty_fcb       times 16 db 0
 case_number     db 0
 keys_to_feed    db 0
@@ -632,7 +464,6 @@ output_handle   dw 0
 saved_output    dw 0
 held_block      dw 0
 saved_stack     dw 0
-screen_cursor   dw 0
 next_key        dw 0
 tick_passed_to  dw 0, 0
 exec_block      times 7 dw 0
