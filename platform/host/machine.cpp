@@ -2,10 +2,9 @@
 // host does not have: the interrupt vector table, the interrupt controller's
 // mask register, the low memory bytes and the break-checking setting. They
 // hold what the run time puts there and give it back, nothing more.
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/bios_data.h"
 #include "platform/dos_services.h"
@@ -18,10 +17,13 @@ namespace {
 using platform::Vector;
 
 // The vector table, by the ledger's kinds, and the ledger: the value first
-// found on each vector changed, and the order of the first changes.
+// found on each vector changed, and the order of the first changes. A vector
+// is changed first once at most, so the order has room for every kind.
 platform::InterruptVector vectors[Vector::count];
 platform::InterruptVector found[Vector::count];
-std::vector<Vector::Kind> changed;
+bool changed[Vector::count];
+Vector::Kind change_order[Vector::count];
+size_t changes;
 uint8_t low_memory[0x600];
 uint8_t mask_register;
 uint8_t break_checking = 1;
@@ -41,19 +43,20 @@ void set_interrupt_vector(Vector::Kind kind, InterruptVector vector) {
     // buffer, which must meet the critical-error handler before the handler
     // goes.
     if (kind == Vector::critical_error && host::critical_handler_installed()) host::flush_output();
-    if (std::find(changed.begin(), changed.end(), kind) == changed.end()) {
+    if (!changed[kind]) {
+        changed[kind] = true;
         found[kind] = vectors[kind];
-        changed.push_back(kind);
+        change_order[changes++] = kind;
     }
     vectors[kind] = vector;
 }
 
 void restore_interrupt_vector(Vector::Kind kind) {
-    if (std::find(changed.begin(), changed.end(), kind) != changed.end()) set_interrupt_vector(kind, found[kind]);
+    if (changed[kind]) set_interrupt_vector(kind, found[kind]);
 }
 
 void restore_interrupt_vectors() {
-    for (auto kind = changed.rbegin(); kind != changed.rend(); ++kind) restore_interrupt_vector(*kind);
+    for (size_t change = changes; change > 0; --change) restore_interrupt_vector(change_order[change - 1]);
 }
 
 InterruptVector handler_vector(RunTimeHandler::Kind handler) {
