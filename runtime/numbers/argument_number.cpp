@@ -1,5 +1,6 @@
 #include "runtime/numbers/argument_number.h"
 
+#include "runtime/numbers/arithmetic_engine.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/floating_point.h"
@@ -56,24 +57,6 @@ bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     value = static_cast<int16_t>(negative ? 0u - low : low);
     return true;
 }
-
-// The steps of one arithmetic, taken through this table so that a
-// conversion asks for the mode once and then goes one way. A step that
-// cannot change its value is not taken in either: rounding down a whole
-// number, or storing a whole number in range as an integer.
-struct ArithmeticEngine {
-    // digits × 10^exponent, rounded to 64 bits.
-    Extended (*scale_decimal)(const Unsigned64& digits, int16_t exponent);
-    // A value below OVERFLOW_THRESHOLD as the bits of a double.
-    void (*to_double)(const Extended& value, Unsigned64& bits);
-    // Where the arithmetic has it (else nullptr): both at once, for an
-    // exponent below FIRST_EXPONENT_TO_CHECK.
-    void (*scale_to_double)(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
-    // round_down of a value that is not a whole number, in place.
-    void (*round_fraction)(Unsigned64& bits);
-    // to_integer16 of a value that is not a whole number in range.
-    int16_t (*store_integer16)(const Unsigned64& bits);
-};
 
 // digits < 10^18, so below this exponent the value stays under 10^308 and
 // cannot reach OVERFLOW_THRESHOLD.
@@ -135,6 +118,20 @@ const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, n
                                              integer_store_integer16};
 #endif
 
+// Most arguments are short whole numbers: "1", "30", "&H18". Such a text
+// gives its double exactly, round_down keeps it and to_integer16 returns it,
+// in both arithmetic modes; so its integer is read off the scan, as the
+// type-mark test of "%" takes it, and only the other texts go through the
+// arithmetic. The test is on what the text says, not on the mode.
+bool read_off_scan(const ScannedNumber& number, int16_t& value) {
+    if (!integer_within(number, 0x7FFF)) return false;
+    uint16_t magnitude = static_cast<uint16_t>(number.integer_magnitude);
+    value = static_cast<int16_t>(number.integer_negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
+
 const ArithmeticEngine& chosen_engine() {
     return arithmetic_mode() == ArithmeticMode::coprocessor ? COPROCESSOR_ENGINE : SOFTWARE_ENGINE;
 }
@@ -168,36 +165,6 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
     }
     if (negative) set_bits(bits, SIGN_BIT);
 }
-
-// Most arguments are short whole numbers: "1", "30", "&H18". Such a text
-// gives its double exactly, round_down keeps it and to_integer16 returns it,
-// in both arithmetic modes; so its integer is read off the scan, as the
-// type-mark test of "%" takes it, and only the other texts go through the
-// arithmetic. The test is on what the text says, not on the mode.
-bool read_off_scan(const ScannedNumber& number, int16_t& value) {
-    if (!integer_within(number, 0x7FFF)) return false;
-    uint16_t magnitude = static_cast<uint16_t>(number.integer_magnitude);
-    value = static_cast<int16_t>(number.integer_negative ? 0u - magnitude : magnitude);
-    return true;
-}
-
-}  // namespace
-
-Double scan_number(StringValue text) {
-    ScannedNumber number;
-    scan_text(text, number);
-    check_type_mark(number);
-    Double value;
-    value_with(chosen_engine(), number, value.bits);
-    return value;
-}
-
-Double round_down(Double value) {
-    round_down_with(chosen_engine(), value.bits);
-    return value;
-}
-
-int16_t to_integer16(Double value) { return to_integer16_with(chosen_engine(), value.bits); }
 
 int16_t argument_number(StringValue text) {
     ScannedNumber number;
