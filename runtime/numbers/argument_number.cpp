@@ -34,27 +34,28 @@ void fraction_mask(const Unsigned64& bits, Unsigned64& mask) {
 }
 
 // A whole number from -32768 to 32767 as the integer it is. Such a number
-// has its lowest 32 bits clear, so the top half of the double tells all:
-// the significand's top 21 bits, shifted down to the units place with no
-// bit lost.
+// has its significand's bits below the top 16 clear, so the top two words
+// of the double tell all: the significand's top 16 bits, shifted down to the
+// units place with no bit lost.
 bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     if (low_half(bits) != 0) return false;
-    uint32_t top = high_half(bits);
-    uint16_t exponent = static_cast<uint16_t>(top >> 20 & 0x7FF);
-    uint32_t magnitude = 0;
+    uint16_t top = bits.words[3];
+    uint16_t next = bits.words[2];
+    uint16_t exponent = biased_exponent(bits);
+    uint16_t magnitude = 0;
     if (exponent >= ONE_EXPONENT) {
-        if (exponent > ONE_EXPONENT + 15) return false;
-        uint32_t significand = (top & 0xFFFFF) | 0x100000;
-        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 20 - exponent);
-        magnitude = significand >> shift;
-        if (magnitude << shift != significand) return false;
-    } else if ((top & 0x7FFFFFFF) != 0) {
+        if (exponent > ONE_EXPONENT + 15 || (next & 0x1F) != 0) return false;
+        // The leading 1, the top word's 4 fraction bits and the next word's 11.
+        uint16_t significand = static_cast<uint16_t>(0x8000 | (top & 0xF) << 11 | next >> 5);
+        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 15 - exponent);
+        magnitude = static_cast<uint16_t>(significand >> shift);
+        if (static_cast<uint16_t>(magnitude << shift) != significand) return false;
+    } else if ((top & 0x7FFF) != 0 || next != 0) {
         return false;
     }
-    bool negative = (top & 0x80000000) != 0;
+    bool negative = (top & 0x8000) != 0;
     if (magnitude > (negative ? 0x8000u : 0x7FFFu)) return false;
-    uint16_t low = static_cast<uint16_t>(magnitude);
-    value = static_cast<int16_t>(negative ? 0u - low : low);
+    value = static_cast<int16_t>(negative ? 0u - magnitude : magnitude);
     return true;
 }
 
