@@ -66,10 +66,6 @@ const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
 void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
-    if (exponent < FIRST_EXPONENT_TO_CHECK && engine.scale_to_double != nullptr) {
-        engine.scale_to_double(digits, exponent, bits);
-        return;
-    }
     Extended value = engine.scale_decimal(digits, exponent);
     if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
     engine.to_double(value, bits);
@@ -98,7 +94,7 @@ void integer_round_fraction(Unsigned64& bits) {
 // for the fault handler.
 int16_t integer_store_integer16(const Unsigned64&) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
 
-const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, nullptr, integer_round_fraction,
+const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, integer_round_fraction,
                                           integer_store_integer16};
 
 #if LAPDOZER_X87
@@ -106,7 +102,7 @@ void x87_to_double(const Extended& value, Unsigned64& bits) {
     x87::extended_to_double(value, x87::ROUND_TO_NEAREST, bits);
 }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::scale_to_double, x87::round_down,
+const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::round_down,
                                              x87::to_integer16};
 #else
 // Without an x87 unit the coprocessor mode takes the integer engine with
@@ -115,7 +111,7 @@ void rounded_to_double(const Extended& value, Unsigned64& bits) {
     extended_to_double(value, SubnormalResults::rounded, bits);
 }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, nullptr, integer_round_fraction,
+const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, integer_round_fraction,
                                              integer_store_integer16};
 #endif
 

@@ -17,9 +17,6 @@ struct ArithmeticEngine {
     Extended (*scale_decimal)(const Unsigned64& digits, int16_t exponent);
     // A value below OVERFLOW_THRESHOLD as the bits of a double.
     void (*to_double)(const Extended& value, Unsigned64& bits);
-    // Where the arithmetic has it (else nullptr): both at once, for an
-    // exponent below FIRST_EXPONENT_TO_CHECK.
-    void (*scale_to_double)(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
     // round_down of a value that is not a whole number, in place.
     void (*round_fraction)(Unsigned64& bits);
     // to_integer16 of a value that is not a whole number in range.
