@@ -160,7 +160,9 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
             extended_to_double(value, SubnormalResults::rounded, bits);
         }
     } else if (number.taken != 0) {
-        decimal_magnitude(engine, padded_digits(number), number.exponent, bits);
+        Unsigned64 digits;
+        padded_digits(number, digits);
+        decimal_magnitude(engine, digits, number.exponent, bits);
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }

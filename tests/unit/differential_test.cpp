@@ -158,7 +158,11 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         scan_text(text, number);
         if (coprocessor.ended || software.ended) {
             Extended scaled;
-            if (number.taken != 0) scale_decimal(padded_digits(number), number.exponent, scaled);
+            if (number.taken != 0) {
+                Unsigned64 digits;
+                padded_digits(number, digits);
+                scale_decimal(digits, number.exponent, scaled);
+            }
             bool expected = number.taken != 0 && reaches_overflow_threshold(scaled);
             failures += coprocessor.ended != software.ended || !expected;
             EXPECT_EQ(coprocessor.ended, software.ended) << written;
@@ -168,7 +172,8 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         }
         uint64_t expected = coprocessor.bits;
         if (number.taken != 0) {
-            Unsigned64 digits = padded_digits(number);
+            Unsigned64 digits;
+            padded_digits(number, digits);
             // The products agree bit for bit, not only the double.
             state.equipment_word = platform::EQUIPMENT_COPROCESSOR;
             setup_floating_point(platform::environment_block());
