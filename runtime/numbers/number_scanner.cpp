@@ -32,10 +32,10 @@ public:
     uint16_t position() const { return position_; }
 
     // The number's scan starts here; it examines at most SCAN_LIMIT
-    // characters from this one on.
+    // characters from this one on. The cursor never passes the end of the
+    // text, so the difference is the characters left.
     void start_scan() {
-        uint32_t limit = static_cast<uint32_t>(position_) + SCAN_LIMIT;
-        limit_ = limit < length_ ? static_cast<uint16_t>(limit) : length_;
+        if (length_ - position_ > SCAN_LIMIT) limit_ = static_cast<uint16_t>(position_ + SCAN_LIMIT);
     }
 
     void skip_leading_blanks() {
