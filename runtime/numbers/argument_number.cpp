@@ -1,5 +1,6 @@
 #include "runtime/numbers/argument_number.h"
 
+#include "runtime/numbers/arithmetic_engine.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
 #include "runtime/numbers/floating_point.h"
@@ -33,47 +34,30 @@ void fraction_mask(const Unsigned64& bits, Unsigned64& mask) {
 }
 
 // A whole number from -32768 to 32767 as the integer it is. Such a number
-// has its lowest 32 bits clear, so the top half of the double tells all:
-// the significand's top 21 bits, shifted down to the units place with no
-// bit lost.
+// has its significand's bits below the top 16 clear, so the top two words
+// of the double tell all: the significand's top 16 bits, shifted down to the
+// units place with no bit lost.
 bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     if (low_half(bits) != 0) return false;
-    uint32_t top = high_half(bits);
-    uint16_t exponent = static_cast<uint16_t>(top >> 20 & 0x7FF);
-    uint32_t magnitude = 0;
+    uint16_t top = bits.words[3];
+    uint16_t next = bits.words[2];
+    uint16_t exponent = biased_exponent(bits);
+    uint16_t magnitude = 0;
     if (exponent >= ONE_EXPONENT) {
-        if (exponent > ONE_EXPONENT + 15) return false;
-        uint32_t significand = (top & 0xFFFFF) | 0x100000;
-        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 20 - exponent);
-        magnitude = significand >> shift;
-        if (magnitude << shift != significand) return false;
-    } else if ((top & 0x7FFFFFFF) != 0) {
+        if (exponent > ONE_EXPONENT + 15 || (next & 0x1F) != 0) return false;
+        // The leading 1, the top word's 4 fraction bits and the next word's 11.
+        uint16_t significand = static_cast<uint16_t>(0x8000 | (top & 0xF) << 11 | next >> 5);
+        uint8_t shift = static_cast<uint8_t>(ONE_EXPONENT + 15 - exponent);
+        magnitude = static_cast<uint16_t>(significand >> shift);
+        if (static_cast<uint16_t>(magnitude << shift) != significand) return false;
+    } else if ((top & 0x7FFF) != 0 || next != 0) {
         return false;
     }
-    bool negative = (top & 0x80000000) != 0;
+    bool negative = (top & 0x8000) != 0;
     if (magnitude > (negative ? 0x8000u : 0x7FFFu)) return false;
-    uint16_t low = static_cast<uint16_t>(magnitude);
-    value = static_cast<int16_t>(negative ? 0u - low : low);
+    value = static_cast<int16_t>(negative ? 0u - magnitude : magnitude);
     return true;
 }
-
-// The steps of one arithmetic, taken through this table so that a
-// conversion asks for the mode once and then goes one way. A step that
-// cannot change its value is not taken in either: rounding down a whole
-// number, or storing a whole number in range as an integer.
-struct ArithmeticEngine {
-    // digits × 10^exponent, rounded to 64 bits.
-    Extended (*scale_decimal)(const Unsigned64& digits, int16_t exponent);
-    // A value below OVERFLOW_THRESHOLD as the bits of a double.
-    void (*to_double)(const Extended& value, Unsigned64& bits);
-    // Where the arithmetic has it (else nullptr): both at once, for an
-    // exponent below FIRST_EXPONENT_TO_CHECK.
-    void (*scale_to_double)(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
-    // round_down of a value that is not a whole number, in place.
-    void (*round_fraction)(Unsigned64& bits);
-    // to_integer16 of a value that is not a whole number in range.
-    int16_t (*store_integer16)(const Unsigned64& bits);
-};
 
 // digits < 10^18, so below this exponent the value stays under 10^308 and
 // cannot reach OVERFLOW_THRESHOLD.
@@ -82,10 +66,6 @@ const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
 void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
-    if (exponent < FIRST_EXPONENT_TO_CHECK && engine.scale_to_double != nullptr) {
-        engine.scale_to_double(digits, exponent, bits);
-        return;
-    }
     Extended value = engine.scale_decimal(digits, exponent);
     if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
     engine.to_double(value, bits);
@@ -114,7 +94,7 @@ void integer_round_fraction(Unsigned64& bits) {
 // for the fault handler.
 int16_t integer_store_integer16(const Unsigned64&) { raise_arithmetic_fault(FAULT_INVALID_OPERATION); }
 
-const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, nullptr, integer_round_fraction,
+const ArithmeticEngine SOFTWARE_ENGINE = {scale_decimal, truncated_to_double, integer_round_fraction,
                                           integer_store_integer16};
 
 #if LAPDOZER_X87
@@ -122,7 +102,7 @@ void x87_to_double(const Extended& value, Unsigned64& bits) {
     x87::extended_to_double(value, x87::ROUND_TO_NEAREST, bits);
 }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::scale_to_double, x87::round_down,
+const ArithmeticEngine COPROCESSOR_ENGINE = {x87::scale_decimal, x87_to_double, x87::round_down,
                                              x87::to_integer16};
 #else
 // Without an x87 unit the coprocessor mode takes the integer engine with
@@ -131,9 +111,23 @@ void rounded_to_double(const Extended& value, Unsigned64& bits) {
     extended_to_double(value, SubnormalResults::rounded, bits);
 }
 
-const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, nullptr, integer_round_fraction,
+const ArithmeticEngine COPROCESSOR_ENGINE = {scale_decimal, rounded_to_double, integer_round_fraction,
                                              integer_store_integer16};
 #endif
+
+// Most arguments are short whole numbers: "1", "30", "&H18". Such a text
+// gives its double exactly, round_down keeps it and to_integer16 returns it,
+// in both arithmetic modes; so its integer is read off the scan, as the
+// type-mark test of "%" takes it, and only the other texts go through the
+// arithmetic. The test is on what the text says, not on the mode.
+bool read_off_scan(const ScannedNumber& number, int16_t& value) {
+    if (!integer_within(number, 0x7FFF)) return false;
+    uint16_t magnitude = static_cast<uint16_t>(number.integer_magnitude);
+    value = static_cast<int16_t>(number.integer_negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
 
 const ArithmeticEngine& chosen_engine() {
     return arithmetic_mode() == ArithmeticMode::coprocessor ? COPROCESSOR_ENGINE : SOFTWARE_ENGINE;
@@ -168,36 +162,6 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
     }
     if (negative) set_bits(bits, SIGN_BIT);
 }
-
-// Most arguments are short whole numbers: "1", "30", "&H18". Such a text
-// gives its double exactly, round_down keeps it and to_integer16 returns it,
-// in both arithmetic modes; so its integer is read off the scan, as the
-// type-mark test of "%" takes it, and only the other texts go through the
-// arithmetic. The test is on what the text says, not on the mode.
-bool read_off_scan(const ScannedNumber& number, int16_t& value) {
-    if (!integer_within(number, 0x7FFF)) return false;
-    uint16_t magnitude = static_cast<uint16_t>(number.integer_magnitude);
-    value = static_cast<int16_t>(number.integer_negative ? 0u - magnitude : magnitude);
-    return true;
-}
-
-}  // namespace
-
-Double scan_number(StringValue text) {
-    ScannedNumber number;
-    scan_text(text, number);
-    check_type_mark(number);
-    Double value;
-    value_with(chosen_engine(), number, value.bits);
-    return value;
-}
-
-Double round_down(Double value) {
-    round_down_with(chosen_engine(), value.bits);
-    return value;
-}
-
-int16_t to_integer16(Double value) { return to_integer16_with(chosen_engine(), value.bits); }
 
 int16_t argument_number(StringValue text) {
     ScannedNumber number;

@@ -67,18 +67,6 @@ Extended scale_decimal(const Unsigned64& digits, int16_t exponent) {
     return product;
 }
 
-// The product is stored as its 80 bits and loaded again, which keeps it
-// exactly, so the double is the one the register would give.
-void scale_to_double(const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
-    const Extended* factors[DECIMAL_FACTOR_PLACES];
-    decimal_factors(exponent, factors);
-    Extended product;
-    uint16_t previous = begin_step(ROUND_TO_NEAREST);
-    x87_scale(&digits, factors[0], factors[1], factors[2], &product);
-    x87_extended_to_double(&product, &bits);
-    end_step(previous);
-}
-
 void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits) {
     uint16_t previous = begin_step(rounding);
     x87_extended_to_double(&value, &bits);

@@ -31,10 +31,6 @@ Extended scale_decimal(const Unsigned64& digits, int16_t exponent);
 // given, into bits.
 void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits);
 
-// Both at once, rounded to nearest, with the product kept exactly: for a
-// scale at which it cannot reach OVERFLOW_THRESHOLD.
-void scale_to_double(const Unsigned64& digits, int16_t exponent, Unsigned64& bits);
-
 // Rounded to a whole number toward minus infinity, in place.
 void round_down(Unsigned64& bits);
 
