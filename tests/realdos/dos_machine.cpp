@@ -15,7 +15,8 @@
 namespace {
 
 constexpr size_t RECORD_SIZE = 512;
-constexpr size_t MOST_KEYS = 15;
+// The keys, two bytes each from offset 8, end where the file's name begins.
+constexpr size_t MOST_KEYS = 12;
 
 // Runs a tool with the arguments given, its standard output and error
 // gathered; its exit status, or -1 when it did not end by itself.
@@ -75,6 +76,8 @@ std::string case_record(const DosCase& run) {
     if (!run.output_file.empty()) flags |= run.append ? 2 : 1;
     if (run.break_on) flags |= 4;
     if (run.screen) flags |= 8;
+    if (run.printer != Printer::on_line) flags |= 16;
+    if (run.printer == Printer::back_on_line) flags |= 32;
     record[1] = static_cast<char>(flags);
     put_word(record, 2, run.block_paragraphs);
     record[4] = static_cast<char>(run.hours);
@@ -218,6 +221,7 @@ DosOutcome boot_dos(const DosBoot& boot) {
         machine += std::string("floppyb: 1_44=floppy-b.img, status=inserted, write_protected=") +
                    (boot.drive_b.write_protected ? "1" : "0") + "\n";
     }
+    machine += "parport1: enabled=1, file=printer.out\n";
     write_file(folder.path() + "/bochsrc", machine);
 
     auto started = std::chrono::steady_clock::now();
@@ -230,6 +234,7 @@ DosOutcome boot_dos(const DosBoot& boot) {
     outcome.reports = read_reports(outcome.serial);
     outcome.log = read_file(folder.path() + "/bochs.out") + read_file(folder.path() + "/bochs.log") + "(status " +
                   std::to_string(code) + ")\n";
+    outcome.printer = read_file(folder.path() + "/printer.out");
     outcome.image_a = read_file(a);
     if (boot.drive_b.inserted) outcome.image_b = read_file(folder.path() + "/floppy-b.img");
     return outcome;

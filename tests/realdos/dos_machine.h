@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// The printer of LPT1 during a run: on line; off line throughout (each byte
+// that reaches it fails); or off line until the DOS's printer driver has
+// given up on a byte, then on line again, as when a user puts the printer
+// on line at the error.
+enum class Printer { on_line, off_line, back_on_line };
+
 // The DOS of an image, told by its system files.
 enum class DosKind { freedos, msdos, unknown };
 
@@ -26,6 +32,7 @@ struct DosCase {
     bool append = false;                   // to the end of that file, which is there
     bool screen = false;                   // the screen cleared before, reported after
     bool break_on = false;                 // break checking on for the run
+    Printer printer = Printer::on_line;
     uint16_t block_paragraphs = 0;         // the program's memory block; 0: what EXEC gives
     uint8_t hours = 2;                     // the BIOS bytes 0040:00C9 and 0040:00C8 before the run
     uint8_t minutes = 15;
@@ -65,6 +72,7 @@ struct DosOutcome {
     std::vector<CaseReport> reports;
     std::string serial;    // the shell's whole report
     std::string log;       // what bochs said
+    std::string printer;   // every byte that reached the printer of LPT1
     std::string image_a;   // both images after the boot
     std::string image_b;
 };

@@ -431,6 +431,85 @@ TEST_F(RealDos, WriteProtectedFloppy) {
         }
 }
 
+// Standard output on PRN, whose printer is off line: the DOS's printer
+// driver writes through at once, so the DOS itself calls the program's
+// critical-error handler inside the program's own write, with the error
+// code its driver makes of the BIOS's time-out. The report, which goes to
+// standard output too, reaches the printer where it is on line again by then
+// (a user who puts it on line at the error); where it stays off line, the
+// report's own failures are ignored and it is lost. Either way the run ends
+// with return code 0 and everything put back, the screen untouched, and the
+// machine runs on: a printer on line takes a run's output again, and a run
+// at the console shows its line.
+TEST_F(RealDos, PrinterOffLineInTheProgramsWrite) {
+    // MS-DOS's driver reports a time-out as "not ready" (02h), FreeDOS's as
+    // a write fault (0Ah); for a character device they are these errors.
+    const std::string report = "\r\n" + std::string(kind == DosKind::msdos ? "Device timeout" : "Device fault") +
+                               " in module LAPDOZER at address SSSS:OOOO\r\n";
+    std::vector<DosCase> cases;
+    for (const std::vector<std::string>& environment : {std::vector<std::string>{}, {"NO87="}})
+        for (Printer printer : {Printer::back_on_line, Printer::off_line})
+            for (const char* tail : {"1,30", "h"}) {
+                DosCase run = redirected(tail, environment);
+                run.output_file = "PRN";
+                run.printer = printer;
+                run.screen = true;
+                run.break_on = printer == Printer::off_line;
+                cases.push_back(run);
+            }
+    DosCase printed = redirected("2,45");
+    printed.output_file = "PRN";
+    DosCase at_console;
+    at_console.tail = "3,4";
+    at_console.screen = true;
+    DosBoot boot;
+    boot.cases = cases;
+    boot.cases.push_back(printed);
+    boot.cases.push_back(at_console);
+    DosOutcome outcome = boot_stopped(boot);
+
+    std::string expected_printer;
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const DosCase& run = cases[index];
+        const CaseReport& report_seen = report_of(outcome, index);
+        std::string what = what_of(run, index) + (run.printer == Printer::off_line ? " off line" : " back on line");
+        EXPECT_EQ(report_seen.screen, std::vector<std::string>(25, "")) << what;
+        EXPECT_EQ(report_seen.bios, run.tail == "1,30" ? "01 1E" : "02 0F") << what;
+        expect_state_put_back(run, report_seen, what);
+        if (run.printer == Printer::back_on_line) expected_printer += report;
+    }
+    expected_printer += run_host_build("2,45", {}, 2, 15).output;
+    EXPECT_EQ(masked_error_address(outcome.printer), expected_printer);
+    // Each report names the return point of the call in the command logic
+    // whose write failed: one for the result line, one for the help screen,
+    // the same in both arithmetics.
+    auto [start, size] = run_command_extent();
+    ASSERT_NE(size, 0u);
+    std::vector<ErrorAddress> addresses;
+    const std::regex address_pattern(" at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n");
+    for (std::sregex_iterator found(outcome.printer.begin(), outcome.printer.end(), address_pattern), end;
+         found != end; ++found)
+        addresses.push_back({static_cast<unsigned>(std::stoul((*found)[1], nullptr, 16)),
+                             static_cast<unsigned>(std::stoul((*found)[2], nullptr, 16))});
+    ASSERT_EQ(addresses.size(), 4u) << outcome.printer;
+    for (const ErrorAddress& address : addresses) {
+        EXPECT_GT(address.segment, 0x0060u);
+        EXPECT_LT(address.segment, 0xA000u);
+        EXPECT_GT(address.offset, start);
+        EXPECT_LT(address.offset, start + size);
+    }
+    EXPECT_NE(addresses[0].offset, addresses[1].offset);
+    EXPECT_EQ(addresses[2].offset, addresses[0].offset);
+    EXPECT_EQ(addresses[3].offset, addresses[1].offset);
+    const CaseReport& printed_report = report_of(outcome, cases.size());
+    EXPECT_EQ(printed_report.bios, "02 2D");
+    expect_state_put_back(printed, printed_report, "printed");
+    const CaseReport& console_report = report_of(outcome, cases.size() + 1);
+    ASSERT_FALSE(console_report.screen.empty()) << outcome.serial;
+    EXPECT_EQ(console_report.screen[0] + "\r\n", run_host_build("3,4", {}, 2, 15).output);
+    expect_state_put_back(at_console, console_report, "at the console");
+}
+
 // Through the image's own COMMAND.COM: its redirection (> and >>), SET
 // NO87= and IF ERRORLEVEL, run from a batch file.
 TEST_F(RealDos, ThroughTheDosShell) {
@@ -472,3 +551,4 @@ TEST_F(RealDos, ThroughTheDosShell) {
 }
 
 }  // namespace
+

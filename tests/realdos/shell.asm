@@ -9,7 +9,13 @@
 ;              bit 1: to the end of that file, which must be there;
 ;              bit 2: break checking on for the run, else off;
 ;              bit 3: the screen cleared before the run and reported after
-;              it
+;              it;
+;              bit 4: the printer of LPT1 off line for the run (its SLCT IN
+;              line dropped), and on line again after it;
+;              bit 5: with bit 4, the printer put on line again during the
+;              run, once its BIOS has reported a second time-out: the
+;              retry that the DOS's printer driver makes of a byte, after
+;              which the DOS takes the failure to its critical-error handler
 ;   02h  word  the program's memory block in paragraphs; 0 for what EXEC
 ;              gives, which is all there is
 ;   04h  byte  the hours byte at 0040:00C9 before the run
@@ -20,7 +26,7 @@
 ;              first timer tick that finds the buffer empty a second or more
 ;              after the run began or the key before came, long after a
 ;              run has reached its key prompt and its flush of the buffer;
-;              15 keys at most in all
+;              12 keys at most in all
 ;   08h  words the keys: scan code in the high byte, character in the low
 ;   20h        the file's name, ended by NUL
 ;   40h        the program's path, ended by NUL
@@ -53,6 +59,8 @@ FLAG_OUTPUT_NEW     equ 1
 FLAG_OUTPUT_APPEND  equ 2
 FLAG_BREAK_ON       equ 4
 FLAG_SCREEN         equ 8
+FLAG_PRINTER_OFF    equ 16
+FLAG_PRINTER_BACK   equ 32
 ; The shell's own memory, in paragraphs: its code and data, then its stack.
 SHELL_PARAGRAPHS    equ 400h
 STACK_TOP           equ SHELL_PARAGRAPHS * 16 - 2
@@ -89,6 +97,13 @@ start:
         mov ax, 251Ch
         mov dx, feed_key
         int 21h
+        mov ax, 3517h
+        int 21h
+        mov [printer_passed_to], bx
+        mov [printer_passed_to + 2], es
+        mov ax, 2517h
+        mov dx, printer_call
+        int 21h
         push cs
         pop es
         call mend_coprocessor_irq
@@ -123,6 +138,11 @@ finish:
         mov ax, 251Ch
         int 21h
         pop ds
+        push ds
+        lds dx, [printer_passed_to]
+        mov ax, 2517h
+        int 21h
+        pop ds
         mov si, done_text
         call report_text
         mov al, 10
@@ -144,6 +164,7 @@ run_case:
         and dl, 1
         int 21h
         call redirect_output
+        call printer_off_line
         call hold_memory
         call put_keys
         ; The vectors as they stand just before the run.
@@ -202,6 +223,7 @@ exec_return:
         mov di, vectors_before
         call report_vectors
         call release_memory
+        call printer_on_line
         call restore_output
         mov si, break_text
         call report_text
@@ -330,6 +352,63 @@ restore_output:
         int 21h
 .done:  ret
 
+; The printer of LPT1 off line for the run, and on line after it, through
+; the SLCT IN line of its port's control register (INIT kept high); bochs's
+; printer takes nothing while it is off line, and the BIOS's INT 17h gives
+; up on each byte with a time-out.
+PRINTER_CONTROL     equ 2
+PRINTER_ON_LINE     equ 0Ch
+PRINTER_OFF_LINE    equ 04h
+PRINTER_TIME_OUT    equ 1
+TIME_OUTS_TO_BACK   equ 2
+printer_off_line:
+        mov byte [time_outs_to_back], 0
+        test byte [record + 1], FLAG_PRINTER_OFF
+        jz printer_done
+        test byte [record + 1], FLAG_PRINTER_BACK
+        jz .kept_off
+        mov byte [time_outs_to_back], TIME_OUTS_TO_BACK
+.kept_off:
+        mov al, PRINTER_OFF_LINE
+        jmp printer_control
+printer_on_line:
+        test byte [record + 1], FLAG_PRINTER_OFF
+        jz printer_done
+        mov al, PRINTER_ON_LINE
+printer_control:
+        push dx
+        push es
+        mov dx, 40h
+        mov es, dx
+        mov dx, [es:8]
+        add dx, PRINTER_CONTROL
+        out dx, al
+        pop es
+        pop dx
+printer_done:
+        ret
+
+; Interrupt 17h: the BIOS's own call, then the printer put on line again
+; where the record asks for it, once the BIOS has given up on a byte that
+; many times. The BIOS's flags go back to the caller.
+printer_call:
+        pushf
+        call far [cs:printer_passed_to]
+        pushf
+        test ah, PRINTER_TIME_OUT
+        jz .passed_back
+        cmp byte [cs:time_outs_to_back], 0
+        je .passed_back
+        dec byte [cs:time_outs_to_back]
+        jnz .passed_back
+        push ax
+        mov al, PRINTER_ON_LINE
+        call printer_control
+        pop ax
+.passed_back:
+        popf
+        retf 2
+
 ; A program's block of the record's size: a block that fills the free
 ; memory but that many paragraphs (and the block's own header), with room
 ; below it kept free for EXEC's copy of the environment.
@@ -457,6 +536,7 @@ empty_fcb       times 16 db 0
 case_number     db 0
 keys_to_feed    db 0
 ticks_waited    db 0
+time_outs_to_back db 0
 
 align 2
 cases_handle    dw 0
@@ -466,6 +546,7 @@ held_block      dw 0
 saved_stack     dw 0
 next_key        dw 0
 tick_passed_to  dw 0, 0
+printer_passed_to dw 0, 0
 exec_block      times 7 dw 0
 vectors_before  times 400h db 0
 ; The record, on a paragraph so that its environment block is one.
