@@ -154,10 +154,14 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 // The value of a digit in radix 2^radix_bits, given in upper case, or 0xFF
 // for no digit.
 uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
-    uint8_t value = 0xFF;
-    if (is_digit(byte)) value = static_cast<uint8_t>(byte - '0');
-    if (byte >= 'A' && byte <= 'F') value = static_cast<uint8_t>(byte - 'A' + 10);
-    if ((value >> radix_bits) != 0) value = 0xFF;
+    uint8_t value;
+    if (is_digit(byte))
+        value = static_cast<uint8_t>(byte - '0');
+    else if (byte >= 'A' && byte <= 'F')
+        value = static_cast<uint8_t>(byte - 'A' + 10);
+    else
+        return 0xFF;
+    if ((value >> radix_bits) != 0) return 0xFF;
     return value;
 }
 
