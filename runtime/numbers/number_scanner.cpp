@@ -16,10 +16,6 @@ const uint32_t MAGNITUDE_CAP = 0x80000001;
 // take it.
 void multiply_digits(Unsigned64& digits, uint16_t factor, uint8_t addend) { multiply_add(digits, factor, addend); }
 
-// The zeros that pad the digits to SIGNIFICANT_DIGITS go on as many at a
-// time as a power of ten in 16 bits takes.
-const uint8_t MOST_PADDING_STEP = 4;
-
 class Cursor {
 public:
     // Until the scan starts, the limit is the end of the text.
@@ -226,13 +222,8 @@ void scan_text(StringValue text, ScannedNumber& number) {
 
 void padded_digits(const ScannedNumber& number, Unsigned64& digits) {
     digits = number.digits;
-    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
-        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
-        uint16_t factor = 1;
-        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<uint16_t>(factor * 10);
-        multiply_digits(digits, factor, 0);
-        missing = static_cast<uint8_t>(missing - step);
-    }
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0; --missing)
+        multiply_digits(digits, 10, 0);
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {
