@@ -12,9 +12,9 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 // Just above every magnitude that a type mark accepts.
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 
-// digits × factor + addend: out of line, as the scan and the padding both
-// take it.
-void multiply_digits(Unsigned64& digits, uint16_t factor, uint8_t addend) { multiply_add(digits, factor, addend); }
+// The digits with one more decimal digit on the right: out of line, as the
+// scan and the padding both take it.
+void append_digit(Unsigned64& digits, uint8_t digit) { multiply_add(digits, 10, digit); }
 
 class Cursor {
 public:
@@ -99,7 +99,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         if (taken == 0 && digit == 0) {
             --places;
         } else if (taken < SIGNIFICANT_DIGITS) {
-            multiply_digits(number.digits, 10, digit);  // cleared with the number
+            append_digit(number.digits, digit);  // cleared with the number
             ++taken;
         }
     }
@@ -223,7 +223,7 @@ void scan_text(StringValue text, ScannedNumber& number) {
 void padded_digits(const ScannedNumber& number, Unsigned64& digits) {
     digits = number.digits;
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0; --missing)
-        multiply_digits(digits, 10, 0);
+        append_digit(digits, 0);
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {
