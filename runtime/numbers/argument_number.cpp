@@ -66,7 +66,8 @@ const int16_t FIRST_EXPONENT_TO_CHECK = 291;
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
 void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
-    Extended value = engine.scale_decimal(digits, exponent);
+    Extended value;
+    engine.scale_decimal(digits, exponent, value);
     if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
     engine.to_double(value, bits);
 }
@@ -153,10 +154,15 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
         int32_t integer = number.radix_value;
         negative = integer < 0;
         uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
-        if (radix_magnitude != 0)
-            extended_to_double(normalized(unsigned64(0, radix_magnitude)), SubnormalResults::rounded, bits);
+        if (radix_magnitude != 0) {
+            Extended value;
+            normalize(unsigned64(0, radix_magnitude), value);
+            extended_to_double(value, SubnormalResults::rounded, bits);
+        }
     } else if (number.taken != 0) {
-        decimal_magnitude(engine, padded_digits(number), number.exponent, bits);
+        Unsigned64 digits;
+        padded_digits(number, digits);
+        decimal_magnitude(engine, digits, number.exponent, bits);
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }

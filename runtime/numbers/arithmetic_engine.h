@@ -14,7 +14,7 @@
 // number, or storing a whole number in range as an integer.
 struct ArithmeticEngine {
     // digits × 10^exponent, rounded to 64 bits.
-    Extended (*scale_decimal)(const Unsigned64& digits, int16_t exponent);
+    void (*scale_decimal)(const Unsigned64& digits, int16_t exponent, Extended& value);
     // A value below OVERFLOW_THRESHOLD as the bits of a double.
     void (*to_double)(const Extended& value, Unsigned64& bits);
     // round_down of a value that is not a whole number, in place.

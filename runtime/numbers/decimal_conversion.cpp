@@ -39,23 +39,20 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
 
 // One bit at a time: the padded digits lack at most 7, and the few other
 // integers are not worth a faster loop.
-Extended normalized(const Unsigned64& integer) {
-    Extended value;
+void normalize(const Unsigned64& integer, Extended& value) {
     value.significand = integer;
     value.sign_exponent = EXTENDED_BIAS + 63;
     while (!top_bit_set(value.significand)) {
         shift_left_once(value.significand);
         --value.sign_exponent;
     }
-    return value;
 }
 
-Extended scale_decimal(const Unsigned64& digits, int16_t exponent) {
-    Extended value = normalized(digits);
+void scale_decimal(const Unsigned64& digits, int16_t exponent, Extended& value) {
+    normalize(digits, value);
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     uint8_t count = decimal_factors(exponent, factors);
     for (uint8_t index = 0; index < count; ++index) multiply_extended(value, *factors[index], value);
-    return value;
 }
 
 bool reaches_overflow_threshold(const Extended& value) {

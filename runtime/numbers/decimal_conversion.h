@@ -16,8 +16,8 @@ struct SubnormalResults {
     enum Kind { rounded, truncated };
 };
 
-// A nonzero integer as the extended value it is exactly.
-Extended normalized(const Unsigned64& integer);
+// A nonzero integer as the extended value it is exactly, into value.
+void normalize(const Unsigned64& integer, Extended& value);
 
 // The product, rounded to a 64-bit significand, to nearest, ties to even,
 // into result, which may be either factor.
@@ -25,8 +25,9 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
 
 // digits (from 2^56 to 2^64 - 1, as the 18 padded digits are) scaled by
 // the powers of ten that make up 10^exponent: one rounded product for each
-// nonzero base-8 digit of the exponent, the least significant first.
-Extended scale_decimal(const Unsigned64& digits, int16_t exponent);
+// nonzero base-8 digit of the exponent, the least significant first; into
+// value.
+void scale_decimal(const Unsigned64& digits, int16_t exponent, Extended& value);
 
 bool reaches_overflow_threshold(const Extended& value);
 

@@ -32,10 +32,10 @@ public:
     uint16_t position() const { return position_; }
 
     // The number's scan starts here; it examines at most SCAN_LIMIT
-    // characters from this one on.
+    // characters from this one on. The cursor never passes the end of the
+    // text, so the difference is the characters left.
     void start_scan() {
-        uint32_t limit = static_cast<uint32_t>(position_) + SCAN_LIMIT;
-        limit_ = limit < length_ ? static_cast<uint16_t>(limit) : length_;
+        if (length_ - position_ > SCAN_LIMIT) limit_ = static_cast<uint16_t>(position_ + SCAN_LIMIT);
     }
 
     void skip_leading_blanks() {
@@ -220,8 +220,8 @@ void scan_text(StringValue text, ScannedNumber& number) {
         scan_decimal(at, number);
 }
 
-Unsigned64 padded_digits(const ScannedNumber& number) {
-    Unsigned64 digits = number.digits;
+void padded_digits(const ScannedNumber& number, Unsigned64& digits) {
+    digits = number.digits;
     for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
         uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
         uint16_t factor = 1;
@@ -229,7 +229,6 @@ Unsigned64 padded_digits(const ScannedNumber& number) {
         multiply_digits(digits, factor, 0);
         missing = static_cast<uint8_t>(missing - step);
     }
-    return digits;
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {

@@ -50,9 +50,9 @@ struct ScannedNumber {
 // Watcom copies a returned structure once more.
 void scan_text(StringValue text, ScannedNumber& number);
 
-// M of a decimal number with a nonzero digit. Only the conversion needs
-// it, so the scan does not pad its digits.
-Unsigned64 padded_digits(const ScannedNumber& number);
+// M of a decimal number with a nonzero digit, into digits. Only the
+// conversion needs it, so the scan does not pad its digits.
+void padded_digits(const ScannedNumber& number, Unsigned64& digits);
 
 // Whether the type-mark test takes the number for an integer from
 // -(most + 1) to most.

@@ -57,14 +57,12 @@ uint16_t control_word() {
 
 void initialize(uint16_t control) { x87_initialize(&control); }
 
-Extended scale_decimal(const Unsigned64& digits, int16_t exponent) {
+void scale_decimal(const Unsigned64& digits, int16_t exponent, Extended& product) {
     const Extended* factors[DECIMAL_FACTOR_PLACES];
     decimal_factors(exponent, factors);
-    Extended product;
     uint16_t previous = begin_step(ROUND_TO_NEAREST);
     x87_scale(&digits, factors[0], factors[1], factors[2], &product);
     end_step(previous);
-    return product;
 }
 
 void extended_to_double(const Extended& value, uint16_t rounding, Unsigned64& bits) {

@@ -25,7 +25,7 @@ void initialize(uint16_t control_word);
 
 // digits (below 2^63) scaled by the powers of ten that make up 10^exponent,
 // with 64-bit precision and rounding to nearest.
-Extended scale_decimal(const Unsigned64& digits, int16_t exponent);
+void scale_decimal(const Unsigned64& digits, int16_t exponent, Extended& product);
 
 // The value (below OVERFLOW_THRESHOLD) stored as a double with the rounding
 // given, into bits.

@@ -79,7 +79,8 @@ inline uint8_t* put_hex(uint8_t* at, const Unsigned64& value) {
 
 inline void number_case_line(NumberEngineCase tested, uint8_t* line) {
     Unsigned64 digits = unsigned64(static_cast<uint32_t>(tested.digits >> 32), static_cast<uint32_t>(tested.digits));
-    Extended value = scale_decimal(digits, tested.exponent);
+    Extended value;
+    scale_decimal(digits, tested.exponent, value);
     bool overflow = reaches_overflow_threshold(value);
     uint8_t* at = put_hex(line, tested.digits, 16);
     at = put_hex(at, static_cast<uint16_t>(tested.exponent), 4);

@@ -157,8 +157,13 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         ScannedNumber number;
         scan_text(text, number);
         if (coprocessor.ended || software.ended) {
-            bool expected = number.taken != 0 &&
-                            reaches_overflow_threshold(scale_decimal(padded_digits(number), number.exponent));
+            Extended scaled;
+            if (number.taken != 0) {
+                Unsigned64 digits;
+                padded_digits(number, digits);
+                scale_decimal(digits, number.exponent, scaled);
+            }
+            bool expected = number.taken != 0 && reaches_overflow_threshold(scaled);
             failures += coprocessor.ended != software.ended || !expected;
             EXPECT_EQ(coprocessor.ended, software.ended) << written;
             EXPECT_TRUE(expected) << written;
@@ -167,12 +172,15 @@ TEST(Differential, CoprocessorAndSoftwareAgreeButBelowTheNormalRange) {
         }
         uint64_t expected = coprocessor.bits;
         if (number.taken != 0) {
-            Unsigned64 digits = padded_digits(number);
+            Unsigned64 digits;
+            padded_digits(number, digits);
             // The products agree bit for bit, not only the double.
             state.equipment_word = platform::EQUIPMENT_COPROCESSOR;
             setup_floating_point(platform::environment_block());
-            Extended on_x87 = x87::scale_decimal(digits, number.exponent);
-            Extended on_integers = scale_decimal(digits, number.exponent);
+            Extended on_x87;
+            x87::scale_decimal(digits, number.exponent, on_x87);
+            Extended on_integers;
+            scale_decimal(digits, number.exponent, on_integers);
             bool same = on_x87.significand == on_integers.significand &&
                         on_x87.sign_exponent == on_integers.sign_exponent;
             failures += !same;
