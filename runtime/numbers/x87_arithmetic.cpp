@@ -8,9 +8,9 @@
 //
 // Only the 16-bit store can meet an unmasked fault: the products stay far
 // inside the 80-bit range, the decimal value is stored as a double only
-// below OVERFLOW_THRESHOLD (tested, or certain from its scale), and a
-// finite double always has a whole number below it. So only that step
-// reads the status word.
+// below OVERFLOW_THRESHOLD, which is tested first, and a finite double
+// always has a whole number below it. So only that step reads the status
+// word.
 #include "runtime/numbers/x87_arithmetic.h"
 
 #if LAPDOZER_X87
