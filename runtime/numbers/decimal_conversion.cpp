@@ -73,18 +73,12 @@ void extended_to_double(const Extended& value, SubnormalResults::Kind rule, Unsi
         set_halves(bits, 0, 0);
         return;
     }
-    // The last bit shifted out is the half, any before it sticky. A normal
-    // result loses its 11 bits at once; a subnormal one, rare, a bit at a
-    // time.
+    // The last bit shifted out is the half, any before it sticky: a bit at
+    // a time, the 11 of a normal result as the more of a subnormal one.
     bits = value.significand;
     bool half = false;
     bool sticky = false;
-    if (normal) {
-        sticky = (bits.words[0] & 0x3FF) != 0;
-        half = (bits.words[0] & 0x400) != 0;
-        shift_right(bits, 11);
-    }
-    for (; !normal && shift > 0; --shift) {
+    for (; shift > 0; --shift) {
         sticky = sticky || half;
         half = lowest_bit_set(bits);
         shift_right(bits, 1);

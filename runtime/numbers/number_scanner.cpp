@@ -12,13 +12,9 @@ const uint8_t END = 0;  // stands for the end of the text and the limit
 // Just above every magnitude that a type mark accepts.
 const uint32_t MAGNITUDE_CAP = 0x80000001;
 
-// digits × factor + addend: out of line, as the scan and the padding both
-// take it.
-void multiply_digits(Unsigned64& digits, uint16_t factor, uint8_t addend) { multiply_add(digits, factor, addend); }
-
-// The zeros that pad the digits to SIGNIFICANT_DIGITS go on as many at a
-// time as a power of ten in 16 bits takes.
-const uint8_t MOST_PADDING_STEP = 4;
+// The digits with one more decimal digit on the right: out of line, as the
+// scan and the padding both take it.
+void append_digit(Unsigned64& digits, uint8_t digit) { multiply_add(digits, 10, digit); }
 
 class Cursor {
 public:
@@ -103,7 +99,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
         if (taken == 0 && digit == 0) {
             --places;
         } else if (taken < SIGNIFICANT_DIGITS) {
-            multiply_digits(number.digits, 10, digit);  // cleared with the number
+            append_digit(number.digits, digit);  // cleared with the number
             ++taken;
         }
     }
@@ -154,10 +150,14 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 // The value of a digit in radix 2^radix_bits, given in upper case, or 0xFF
 // for no digit.
 uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
-    uint8_t value = 0xFF;
-    if (is_digit(byte)) value = static_cast<uint8_t>(byte - '0');
-    if (byte >= 'A' && byte <= 'F') value = static_cast<uint8_t>(byte - 'A' + 10);
-    if ((value >> radix_bits) != 0) value = 0xFF;
+    uint8_t value;
+    if (is_digit(byte))
+        value = static_cast<uint8_t>(byte - '0');
+    else if (byte >= 'A' && byte <= 'F')
+        value = static_cast<uint8_t>(byte - 'A' + 10);
+    else
+        return 0xFF;
+    if ((value >> radix_bits) != 0) return 0xFF;
     return value;
 }
 
@@ -222,13 +222,8 @@ void scan_text(StringValue text, ScannedNumber& number) {
 
 void padded_digits(const ScannedNumber& number, Unsigned64& digits) {
     digits = number.digits;
-    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0;) {
-        uint8_t step = missing < MOST_PADDING_STEP ? missing : MOST_PADDING_STEP;
-        uint16_t factor = 1;
-        for (uint8_t zero = 0; zero < step; ++zero) factor = static_cast<uint16_t>(factor * 10);
-        multiply_digits(digits, factor, 0);
-        missing = static_cast<uint8_t>(missing - step);
-    }
+    for (uint8_t missing = static_cast<uint8_t>(SIGNIFICANT_DIGITS - number.taken); missing != 0; --missing)
+        append_digit(digits, 0);
 }
 
 bool integer_within(const ScannedNumber& number, uint32_t most) {
