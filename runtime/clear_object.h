@@ -1,13 +1,15 @@
 // Clearing an object to zero bytes.
 #pragma once
 
-#include <string.h>
+#include "platform/compiler.h"
 
 // Open Watcom leaves the members of a value-initialised object, T(), as the
 // stack held them, where C++ sets them to zero; so the core clears an object
-// through this instead. The DOS build expands the memset in place as one
-// repeated store.
+// through this instead. One memset serves every object: the DOS build
+// expands it in place as one repeated store.
+void clear_bytes(void* bytes, uint16_t count);
+
 template <typename Object>
 inline void clear_object(Object& object) {
-    memset(&object, 0, sizeof object);
+    clear_bytes(&object, sizeof object);
 }

@@ -59,16 +59,12 @@ bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     return true;
 }
 
-// digits < 10^18, so below this exponent the value stays under 10^308 and
-// cannot reach OVERFLOW_THRESHOLD.
-const int16_t FIRST_EXPONENT_TO_CHECK = 291;
-
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
 void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
     Extended value;
     engine.scale_decimal(digits, exponent, value);
-    if (exponent >= FIRST_EXPONENT_TO_CHECK && reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
+    if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);
     engine.to_double(value, bits);
 }
 

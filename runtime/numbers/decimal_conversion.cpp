@@ -66,13 +66,11 @@ void extended_to_double(const Extended& value, SubnormalResults::Kind rule, Unsi
     // hold for every extended value.
     int16_t biased = static_cast<int16_t>(value.sign_exponent - (EXTENDED_BIAS - 1023));
     // 53 bits stay of a normal result. Below 2^-1022 the subnormal grid of
-    // 2^-1074 keeps fewer; below half its step nothing stays.
+    // 2^-1074 keeps fewer; below half its step nothing stays, as the shift
+    // then takes every bit out. The clamped decimal scale keeps the shift
+    // below 100.
     bool normal = biased >= 1;
     uint16_t shift = static_cast<uint16_t>(normal ? 11 : 12 - biased);
-    if (shift > 64) {
-        set_halves(bits, 0, 0);
-        return;
-    }
     // The last bit shifted out is the half, any before it sticky: a bit at
     // a time, the 11 of a normal result as the more of a subnormal one.
     bits = value.significand;

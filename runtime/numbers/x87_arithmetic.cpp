@@ -8,9 +8,9 @@
 //
 // Only the 16-bit store can meet an unmasked fault: the products stay far
 // inside the 80-bit range, the decimal value is stored as a double only
-// below OVERFLOW_THRESHOLD (tested, or certain from its scale), and a
-// finite double always has a whole number below it. So only that step
-// reads the status word.
+// below OVERFLOW_THRESHOLD, which is tested first, and a finite double
+// always has a whole number below it. So only that step reads the status
+// word.
 #include "runtime/numbers/x87_arithmetic.h"
 
 #if LAPDOZER_X87
@@ -35,13 +35,12 @@ uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
 
-// A step sets 64-bit precision and the rounding it needs, loading the
-// control word only where it differs from the one in force, and ends by
+// A step sets 64-bit precision and the rounding it needs, and ends by
 // putting back the word it found.
 uint16_t begin_step(uint16_t rounding) {
     uint16_t previous = control_word();
     uint16_t work = with_rounding(previous, rounding);
-    if (work != previous) x87_load_control(&work);
+    x87_load_control(&work);
     return previous;
 }
 

@@ -61,7 +61,7 @@ const FramedFunction FRAMED_FUNCTIONS[] = {
 
 // The run-time services that the command logic calls without the mark: no
 // error can arise in them.
-const std::set<std::string> UNMARKED_SERVICES = {"enter_procedure", "leave_procedure"};
+const std::set<std::string> UNMARKED_SERVICES = {"clear_bytes", "enter_procedure", "leave_procedure"};
 
 TEST(FrameRule, EveryFunctionThatNeedsAFrameCarriesItsMark) {
     for (const FramedFunction& function : FRAMED_FUNCTIONS)
