@@ -153,7 +153,9 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
         uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
         if (radix_magnitude != 0) {
             Extended value;
-            normalize(unsigned64(0, radix_magnitude), value);
+            Unsigned64 magnitude;
+            set_halves(magnitude, 0, radix_magnitude);
+            normalize(magnitude, value);
             extended_to_double(value, SubnormalResults::rounded, bits);
         }
     } else if (number.taken != 0) {
