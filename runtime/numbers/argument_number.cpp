@@ -11,7 +11,6 @@
 
 namespace {
 
-const Unsigned64 SIGN_BIT = {{0, 0, 0, 0x8000}};
 const Unsigned64 MAGNITUDE_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF}};
 const Unsigned64 FRACTION_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x000F}};
 const Unsigned64 MINUS_ONE = {{0, 0, 0, 0xBFF0}};
@@ -165,7 +164,7 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }
-    if (negative) set_bits(bits, SIGN_BIT);
+    if (negative) set_top_bit(bits);  // the sign
 }
 
 int16_t argument_number(StringValue text) {
