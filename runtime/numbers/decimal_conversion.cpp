@@ -4,7 +4,6 @@
 
 namespace {
 
-const Unsigned64 TOP_BIT = {{0, 0, 0, 0x8000}};
 const uint8_t DOUBLE_EXPONENT_SHIFT = 52;  // the exponent field's lowest bit
 
 }  // namespace
@@ -30,8 +29,8 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
     bool up = half && (!is_zero(product.low) || lowest_bit_set(product.high));
     if (up) {
         increment(product.high);
-        if (is_zero(product.high)) {
-            product.high = TOP_BIT;
+        if (is_zero(product.high)) {  // a carry out of the top: 2^64
+            set_top_bit(product.high);
             ++exponent;
         }
     }
