@@ -79,8 +79,8 @@ void integer_round_fraction(Unsigned64& bits) {
     fraction_mask(bits, fraction);
     if (!top_bit_set(bits)) {
         clear_bits(bits, fraction);  // below 1: +0
-    } else if (fraction == MAGNITUDE_BITS) {
-        bits = MINUS_ONE;
+    } else if (biased_exponent(bits) < ONE_EXPONENT) {
+        bits = MINUS_ONE;  // from above -1
     } else {
         set_bits(bits, fraction);
         increment(bits);
