@@ -1,5 +1,6 @@
 #include "runtime/numbers/argument_number.h"
 
+#include "runtime/clear_object.h"
 #include "runtime/numbers/arithmetic_engine.h"
 #include "runtime/numbers/arithmetic_mode.h"
 #include "runtime/numbers/decimal_conversion.h"
@@ -24,7 +25,7 @@ uint16_t biased_exponent(const Unsigned64& bits) { return bits.words[3] >> 4 & 0
 void fraction_mask(const Unsigned64& bits, Unsigned64& mask) {
     uint16_t exponent = biased_exponent(bits);
     if (exponent >= ONE_EXPONENT + 52) {
-        set_halves(mask, 0, 0);
+        clear_object(mask);
     } else if (exponent < ONE_EXPONENT) {
         mask = MAGNITUDE_BITS;
     } else {
@@ -145,7 +146,7 @@ int16_t to_integer16_with(const ArithmeticEngine& engine, const Unsigned64& bits
 // radix number's 32 bits fit a double exactly.
 void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Unsigned64& bits) {
     bool negative = number.negative;
-    set_halves(bits, 0, 0);
+    clear_object(bits);
     if (number.radix) {
         int32_t integer = number.radix_value;
         negative = integer < 0;

@@ -88,11 +88,8 @@ inline bool any_bits_set(const Unsigned64& value, const Unsigned64& mask) {
     return false;
 }
 
-// value + 1, modulo 2^64: a carry runs on while a word wraps to 0.
-inline void increment(Unsigned64& value) {
-    for (uint8_t index = 0; index < UNSIGNED64_WORDS; ++index)
-        if (++value.words[index] != 0) return;
-}
+// value + 1, modulo 2^64.
+void increment(Unsigned64& value);
 
 // The value as the compiler's own 64-bit integer, and back: the portable
 // spelling's arithmetic, and the host's tests.
