@@ -11,7 +11,6 @@
 
 namespace {
 
-const Unsigned64 SIGN_BIT = {{0, 0, 0, 0x8000}};
 const Unsigned64 MAGNITUDE_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF}};
 const Unsigned64 FRACTION_BITS = {{0xFFFF, 0xFFFF, 0xFFFF, 0x000F}};
 const Unsigned64 MINUS_ONE = {{0, 0, 0, 0xBFF0}};
@@ -80,8 +79,8 @@ void integer_round_fraction(Unsigned64& bits) {
     fraction_mask(bits, fraction);
     if (!top_bit_set(bits)) {
         clear_bits(bits, fraction);  // below 1: +0
-    } else if (fraction == MAGNITUDE_BITS) {
-        bits = MINUS_ONE;
+    } else if (biased_exponent(bits) < ONE_EXPONENT) {
+        bits = MINUS_ONE;  // from above -1
     } else {
         set_bits(bits, fraction);
         increment(bits);
@@ -153,7 +152,9 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
         uint32_t radix_magnitude = negative ? 0u - static_cast<uint32_t>(integer) : static_cast<uint32_t>(integer);
         if (radix_magnitude != 0) {
             Extended value;
-            normalize(unsigned64(0, radix_magnitude), value);
+            Unsigned64 magnitude;
+            set_halves(magnitude, 0, radix_magnitude);
+            normalize(magnitude, value);
             extended_to_double(value, SubnormalResults::rounded, bits);
         }
     } else if (number.taken != 0) {
@@ -163,7 +164,7 @@ void value_with(const ArithmeticEngine& engine, const ScannedNumber& number, Uns
     } else {
         negative = false;  // no nonzero digit: +0, whatever the sign and the exponent
     }
-    if (negative) set_bits(bits, SIGN_BIT);
+    if (negative) set_top_bit(bits);  // the sign
 }
 
 int16_t argument_number(StringValue text) {

@@ -4,7 +4,6 @@
 
 namespace {
 
-const Unsigned64 TOP_BIT = {{0, 0, 0, 0x8000}};
 const uint8_t DOUBLE_EXPONENT_SHIFT = 52;  // the exponent field's lowest bit
 
 }  // namespace
@@ -23,13 +22,15 @@ void multiply_extended(const Extended& left, const Extended& right, Extended& re
         shift_left_once(product.low);
         --exponent;
     }
-    // To nearest, ties to even: the lower half is the remainder, and exactly
-    // half a unit rounds up only an odd significand.
-    bool up = TOP_BIT < product.low || (product.low == TOP_BIT && lowest_bit_set(product.high));
+    // To nearest, ties to even: the lower half is the remainder, its top bit
+    // half a unit; exactly half a unit rounds up only an odd significand.
+    bool half = top_bit_set(product.low);
+    clear_top_bit(product.low);
+    bool up = half && (!is_zero(product.low) || lowest_bit_set(product.high));
     if (up) {
         increment(product.high);
-        if (is_zero(product.high)) {
-            product.high = TOP_BIT;
+        if (is_zero(product.high)) {  // a carry out of the top: 2^64
+            set_top_bit(product.high);
             ++exponent;
         }
     }

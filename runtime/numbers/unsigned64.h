@@ -54,6 +54,8 @@ inline Unsigned64 unsigned64(uint32_t high, uint32_t low) {
 }
 
 inline bool top_bit_set(const Unsigned64& value) { return (value.words[3] & 0x8000) != 0; }
+inline void set_top_bit(Unsigned64& value) { value.words[3] = static_cast<uint16_t>(value.words[3] | 0x8000); }
+inline void clear_top_bit(Unsigned64& value) { value.words[3] = static_cast<uint16_t>(value.words[3] & 0x7FFF); }
 inline bool lowest_bit_set(const Unsigned64& value) { return (value.words[0] & 1) != 0; }
 
 inline bool is_zero(const Unsigned64& value) {
