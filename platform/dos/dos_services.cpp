@@ -46,7 +46,7 @@ void write_error_text(const char* text) {
 }
 
 // The errors that function 40h gives, by name.
-const char* write_error_name(uint16_t error) {
+inline const char* write_error_name(uint16_t error) {
     if (error == 0x05) return "access denied";
     if (error == 0x06) return "invalid handle";
     return "device error";
