@@ -87,7 +87,7 @@ void (*const HANDLER_ENTRIES[])() = {
 static_assert(sizeof HANDLER_ENTRIES / sizeof HANDLER_ENTRIES[0] == platform::RunTimeHandler::coprocessor_fault + 1,
               "an entry for every kind of handler");
 
-platform::InterruptVector own_vector(void (*entry)()) {
+inline platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
 }
 
