@@ -46,7 +46,7 @@ void write_error_text(const char* text) {
 }
 
 // The errors that function 40h gives, by name.
-const char* write_error_name(uint16_t error) {
+inline const char* write_error_name(uint16_t error) {
     if (error == 0x05) return "access denied";
     if (error == 0x06) return "invalid handle";
     return "device error";
@@ -87,7 +87,7 @@ void (*const HANDLER_ENTRIES[])() = {
 static_assert(sizeof HANDLER_ENTRIES / sizeof HANDLER_ENTRIES[0] == platform::RunTimeHandler::coprocessor_fault + 1,
               "an entry for every kind of handler");
 
-platform::InterruptVector own_vector(void (*entry)()) {
+inline platform::InterruptVector own_vector(void (*entry)()) {
     return vector_of(dos_program_segment(), dos::near_offset(reinterpret_cast<const void*>(entry)));
 }
 

@@ -37,7 +37,7 @@ void fraction_mask(const Unsigned64& bits, Unsigned64& mask) {
 // has its significand's bits below the top 16 clear, so the top two words
 // of the double tell all: the significand's top 16 bits, shifted down to the
 // units place with no bit lost.
-bool whole_integer16(const Unsigned64& bits, int16_t& value) {
+inline bool whole_integer16(const Unsigned64& bits, int16_t& value) {
     if (low_half(bits) != 0) return false;
     uint16_t top = bits.words[3];
     uint16_t next = bits.words[2];
@@ -61,7 +61,7 @@ bool whole_integer16(const Unsigned64& bits, int16_t& value) {
 
 // The magnitude of digits × 10^exponent (digits not 0) as a double; error 6
 // when it reaches OVERFLOW_THRESHOLD.
-void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
+inline void decimal_magnitude(const ArithmeticEngine& engine, const Unsigned64& digits, int16_t exponent, Unsigned64& bits) {
     Extended value;
     engine.scale_decimal(digits, exponent, value);
     if (reaches_overflow_threshold(value)) raise_error(ERROR_OVERFLOW);

@@ -21,13 +21,13 @@ uint16_t control_word_found;
 // keeps what they held.
 using platform::Vector;
 
-void take_over_coprocessor_vectors() {
+inline void take_over_coprocessor_vectors() {
     platform::set_interrupt_vector(Vector::nmi, platform::handler_vector(platform::RunTimeHandler::coprocessor_fault));
 }
 
 // The program's arithmetic never goes through these interrupts; an entry
 // that returns at once stands on each, in case anything does.
-void take_over_arithmetic_vectors() {
+inline void take_over_arithmetic_vectors() {
     platform::InterruptVector entry = platform::handler_vector(platform::RunTimeHandler::arithmetic_entry);
     for (Vector::Kind kind = Vector::arithmetic_first; kind <= Vector::arithmetic_last; kind = platform::next_vector(kind))
         platform::set_interrupt_vector(kind, entry);
@@ -49,7 +49,7 @@ const uint8_t LAPDOZER_FAR* const NO_VALUE = nullptr;
 
 // The value of the first entry whose first five bytes are "NO87=", or
 // NO_VALUE when there is none.
-const uint8_t LAPDOZER_FAR* no87_value(const uint8_t LAPDOZER_FAR* environment) {
+inline const uint8_t LAPDOZER_FAR* no87_value(const uint8_t LAPDOZER_FAR* environment) {
     static const uint8_t NAME[] = {'N', 'O', '8', '7', '='};
     if (environment == nullptr) return NO_VALUE;
     for (const uint8_t LAPDOZER_FAR* entry = environment; *entry != 0; ++entry) {
@@ -69,7 +69,7 @@ const uint8_t LAPDOZER_FAR* no87_value(const uint8_t LAPDOZER_FAR* environment) 
 // it at a time; a value that fits goes in one write with its line end.
 const uint16_t VALUE_PIECE = 64;
 
-void write_no87_value(const uint8_t LAPDOZER_FAR* value) {
+inline void write_no87_value(const uint8_t LAPDOZER_FAR* value) {
     while (*value == ' ') ++value;
     if (*value == 0) return;
     uint8_t piece[VALUE_PIECE];

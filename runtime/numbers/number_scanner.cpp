@@ -74,7 +74,7 @@ bool take_sign(Cursor& at) {
     return byte == '-';
 }
 
-void scan_decimal(Cursor& at, ScannedNumber& number) {
+inline void scan_decimal(Cursor& at, ScannedNumber& number) {
     at.skip_ignored();
     number.negative = take_sign(at);
 
@@ -149,7 +149,7 @@ void scan_decimal(Cursor& at, ScannedNumber& number) {
 
 // The value of a digit in radix 2^radix_bits, given in upper case, or 0xFF
 // for no digit.
-uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
+inline uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
     uint8_t value;
     if (is_digit(byte))
         value = static_cast<uint8_t>(byte - '0');
@@ -167,7 +167,7 @@ uint8_t radix_digit(uint8_t byte, uint8_t radix_bits) {
 // with a test of the bits shifted out takes 21 bytes more of LAPDOZER.COM.
 // A digit that carries beyond 32 bits ends the number; the carry is
 // dropped.
-void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
+inline void scan_radix(Cursor& at, ScannedNumber& number, uint8_t radix_bits) {
     number.radix = true;
     number.negative = take_sign(at);
     uint32_t accumulator = 0;

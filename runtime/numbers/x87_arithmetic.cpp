@@ -31,7 +31,7 @@ const uint16_t PRECISION_CONTROL = 0x0300;
 const uint16_t PRECISION_64 = 0x0300;
 const uint16_t ROUNDING_CONTROL = 0x0C00;
 
-uint16_t with_rounding(uint16_t control, uint16_t rounding) {
+inline uint16_t with_rounding(uint16_t control, uint16_t rounding) {
     return static_cast<uint16_t>((control & ~(PRECISION_CONTROL | ROUNDING_CONTROL)) | PRECISION_64 | rounding);
 }
 
