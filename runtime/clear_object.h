@@ -5,8 +5,8 @@
 
 // Open Watcom leaves the members of a value-initialised object, T(), as the
 // stack held them, where C++ sets them to zero; so the core clears an object
-// through this instead. One memset serves every object: the DOS build
-// expands it in place as one repeated store.
+// through this instead. One memset, out of line in clear_bytes, serves
+// every object; the DOS build expands it there as one repeated store.
 void clear_bytes(void* bytes, uint16_t count);
 
 template <typename Object>

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/host/process_state.h"
 #include "tests/host/program_runner.h"
 #include "tests/host/terminal_emulator.h"
 
@@ -146,15 +147,7 @@ public:
                 pid_t program = wrapped ? fork() : getpid();
                 if (program != 0 && write(started[1], &program, sizeof program) != sizeof program) _exit(126);
                 if (program != 0 && wrapped) _exit(wait_for(program));
-                dup2(terminal, 0);
-                dup2(terminal, 1);
-                std::vector<char*> argv;
-                for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-                argv.push_back(nullptr);
-                setenv("TERM", "xterm-256color", 1);
-                setenv("LC_ALL", "C.UTF-8", 1);
-                execv(argv[0], argv.data());
-                _exit(127);
+                run_on_terminal(terminal, arguments);
             }
             setpgid(job, job);
             tcsetpgrp(terminal, job);
@@ -167,6 +160,19 @@ public:
         close(started[0]);
         job.group = job.program > 0 ? getpgid(job.program) : -1;
         return job;
+    }
+    // In a child: the program in place of the process, with the terminal as
+    // its standard input and output.
+    [[noreturn]] static void run_on_terminal(int terminal, const std::vector<std::string>& arguments) {
+        dup2(terminal, 0);
+        dup2(terminal, 1);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
     // Waits for a process to end, through its stops; its status as a
     // shell gives it.
@@ -183,15 +189,7 @@ public:
             setsid();
             int terminal = open(path_.c_str(), O_RDWR);
             ioctl(terminal, TIOCSCTTY, 0);
-            dup2(terminal, 0);
-            dup2(terminal, 1);
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
+            run_on_terminal(terminal, arguments);
         }
         return child;
     }
@@ -215,27 +213,6 @@ private:
     int slave_ = -1;
     std::string path_;
 };
-
-char state_of(pid_t process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '?';
-}
-
-std::string system_call_of(pid_t process) {
-    std::string call;
-    std::ifstream("/proc/" + std::to_string(process) + "/syscall") >> call;
-    return call;
-}
-
-bool catches_signal(pid_t process, int number) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0;
-    return false;
-}
 
 // Whether bytes for the terminal end between two sequences: not inside an
 // escape sequence, nor inside a character of several bytes.

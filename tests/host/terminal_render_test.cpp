@@ -26,6 +26,7 @@
 #include "runtime/console/screen.h"
 #include "tests/case_name.h"
 #include "tests/help_box.h"
+#include "tests/host/process_state.h"
 #include "tests/host/program_runner.h"
 #include "tests/host/terminal_emulator.h"
 
@@ -387,19 +388,6 @@ TEST(Signals, EndingSignalPutsTheTerminalBack) {
     ASSERT_GT(written.size(), restore.size());
     EXPECT_EQ(written.substr(written.size() - restore.size()), restore);
     EXPECT_NE(written.find("\x1b[1;24r"), std::string::npos);
-}
-
-std::string system_call_of(pid_t process) {
-    std::string call;
-    std::ifstream("/proc/" + std::to_string(process) + "/syscall") >> call;
-    return call;
-}
-
-bool catches_signal(pid_t process, int number) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0;
-    return false;
 }
 
 // The help screen sent to a pipe that is full, ended by SIGTERM while its
